@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # install-deps.sh: installs what a fresh Debian 12 machine lacks to build, run and test Quillbrook.
+# --list prints the package names on one line and installs nothing.
 set -euo pipefail
 
 packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev libgl-dev libxcb1-dev
+  # what the built program needs beside Qt: avrdude, a terminal for the log, and a sans font made
+  # to Arial's metrics, so that the window's texts fit as drawn
+  avrdude xterm fonts-liberation2
   # tests, sanitizers and fuzzing
   libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format python3 python3-pil
-  # the built program under a real X server, real avrdude in a real terminal
-  xvfb xauth x11-utils xdotool xterm avrdude fonts-dejavu-core
+  # the built program under a real X server
+  xvfb xauth x11-utils xdotool
+  # the window's texts tried with each font of its fallback list alone
+  fontconfig fonts-dejavu-core fonts-croscore fonts-urw-base35
 )
+
+if [ "${1:-}" = "--list" ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# test.sh: installs what is missing, builds Quillbrook and passes every test: the fuzzers for a short
-# run, the threaded tests under ThreadSanitizer, the whole suite under AddressSanitizer + UBSan, and
-# last the whole suite on the plain build with warnings as errors and the format check.
+# test.sh: installs what is missing, builds Quillbrook and passes every test: the two fuzzers for a
+# short run, the whole suite under AddressSanitizer + UBSan with warnings as errors, the threaded
+# tests under ThreadSanitizer, and the optimised program with warnings as errors and the format
+# check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 fuzz_seconds=${QUILLBROOK_FUZZ_SECONDS:-30}
+jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# One compiler cache for every clone: paths inside the checkout count relative to it, and the
+# build directory does not enter the hash.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
+started=$(date +%s)
+stage() { echo "== $* ($(($(date +%s) - started)) s)"; }
 
 configure() {
   local dir=$1
@@ -15,31 +23,58 @@ configure() {
   cmake -S . -B "build/$dir" -G Ninja -DQUILLBROOK_WERROR=ON "$@" >/dev/null
 }
 
-echo "== fuzzing (${fuzz_seconds}s each)"
+# Runs ctest in build/DIR; a skipped test counts as a failure when skips are forbidden.
+run_ctest() {
+  local dir=$1
+  shift
+  local report="$PWD/build/$dir/ctest-report.xml"
+  ctest --test-dir "build/$dir" -j"$jobs" --output-junit "$report" "$@"
+  if [ "${QUILLBROOK_FORBID_SKIPS:-0}" = 1 ]; then
+    local skipped
+    skipped=$(python3 scripts/skipped_tests.py "$report")
+    if [ -n "$skipped" ]; then
+      echo "FAILED: tests skipped, which CI does not allow:" >&2
+      echo "$skipped" >&2
+      return 1
+    fi
+  fi
+}
+
+stage "fuzzing, both fuzzers at once for ${fuzz_seconds} s"
 CC=clang CXX=clang++ configure fuzz -DQUILLBROOK_FUZZ=ON -DQUILLBROOK_APP=OFF -DQUILLBROOK_TESTS=OFF
-cmake --build build/fuzz
+cmake --build build/fuzz --target ini_fuzzer command_line_fuzzer
+fuzzers=()
 for fuzzer in build/fuzz/fuzz/*_fuzzer; do
-  corpus="fuzz/corpus/$(basename "$fuzzer" _fuzzer)"
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
-  rm -rf "$work"
+  name=$(basename "$fuzzer" _fuzzer)
+  work="build/fuzz/corpus-$name"
+  rm -rf "$work" && mkdir -p "$work"
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" >"build/fuzz/$name.log" 2>&1 &
+  fuzzers+=("$!:$name")
+done
+for entry in "${fuzzers[@]}"; do
+  if ! wait "${entry%%:*}"; then
+    tail -n 40 "build/fuzz/${entry#*:}.log"
+    echo "FAILED: fuzzer ${entry#*:}" >&2
+    exit 1
+  fi
+  tail -n 1 "build/fuzz/${entry#*:}.log"
 done
 
-echo "== ThreadSanitizer: threaded tests"
-configure tsan -DQUILLBROOK_SANITIZE=thread -DQUILLBROOK_APP=OFF -DCMAKE_BUILD_TYPE=Debug
-cmake --build build/tsan
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build/tsan -L threaded -j2
-
-echo "== AddressSanitizer + UBSan: every test"
+stage "AddressSanitizer + UBSan, warnings as errors: every test"
 configure asan -DQUILLBROOK_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  ctest --test-dir build/asan -j2
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" run_ctest asan
 
-echo "== plain build: format, every test"
-configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/ci
-cmake --build build/ci --target check-format
-ctest --test-dir build/ci -j2
+stage "ThreadSanitizer: the threaded tests"
+configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+cmake --build build/tsan --target quillbrook_threaded_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+  run_ctest tsan -L threaded
+
+stage "optimised program, warnings as errors; format"
+configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBROOK_TESTS=OFF
+cmake --build build/ci --target quillbrook check-format
+
+stage "every test passed"

@@ -25,9 +25,10 @@ QFont SansFont(const QStringList& families) {
 
 QFont ControlFont() {
   // MS Sans Serif exists only where Windows fonts are installed. Its successor and the faces made
-  // to Arial's metrics keep the texts inside the fixed control sizes; Nimbus Sans (Debian's
-  // fonts-urw-base35) has the same widths, and DejaVu Sans, always there on Debian, is the last
-  // resort: a little wider, but still within the controls.
+  // to Arial's metrics (Liberation Sans comes with the program's package, Arimo and Nimbus Sans
+  // are common) keep the texts inside the fixed control sizes. DejaVu Sans, always there on
+  // Debian, is the last resort and wider: with it the link would run 3 px past the window's edge,
+  // so the window fits such texts to their place (ui/text_fit.h).
   return SansFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                    QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),

@@ -28,11 +28,12 @@ void InfoLink::SetOpener(Opener opener) {
 
 void InfoLink::ShowHovered(bool hovered) {
   hovered_ = hovered;
-  // Only the colour and the underline are set here; everything else still comes from the window.
+  // Only the colour and the underline change here; the family comes from the window, and a size
+  // shrunk to fit the window stays.
   QPalette colours;
   colours.setColor(QPalette::WindowText, hovered ? kHoverColour : kRestingColour);
   setPalette(colours);
-  QFont underline;
+  QFont underline = font();
   underline.setUnderline(hovered);
   setFont(underline);
 }

@@ -25,6 +25,7 @@
 #include "ui/qt_timer_factory.h"
 #include "ui/status_picture.h"
 #include "ui/task_bar.h"
+#include "ui/text_fit.h"
 
 namespace quillbrook {
 
@@ -44,7 +45,8 @@ ImageButton* MakeButton(int normal, QWidget* parent) {
   return new ImageButton(picture(normal), picture(normal + 1), picture(normal + 2), parent);
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent) {
+// Bold, at a fixed place; a font wider than the one it was drawn for shrinks rather than cuts it.
+QLabel* MakeLabel(const QString& text, const QRect& place, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -52,6 +54,8 @@ QLabel* MakeLabel(const QString& text, QWidget* parent) {
   QFont bold;
   bold.setBold(true);
   label->setFont(bold);
+  label->setGeometry(place);
+  FitLabelText(*label, place.width());
   return label;
 }
 
@@ -154,17 +158,14 @@ void MainWindow::CreateControls() {
   autoFlashButton_->setGeometry(85, 28, 20, 20);
   hints_->AddTip(autoFlashButton_, QStringLiteral("Auto flash"));
 
-  portLabel_ = MakeLabel(QStringLiteral("Port"), client_);
+  portLabel_ = MakeLabel(QStringLiteral("Port"), QRect(3, 105, 35, 15), client_);
   portLabel_->setObjectName(QStringLiteral("PortLabel"));
-  portLabel_->setGeometry(3, 105, 35, 15);
 
-  hexLabel_ = MakeLabel(QStringLiteral("HEX"), client_);
+  hexLabel_ = MakeLabel(QStringLiteral("HEX"), QRect(3, 150, 32, 15), client_);
   hexLabel_->setObjectName(QStringLiteral("HexLabel"));
-  hexLabel_->setGeometry(3, 150, 32, 15);
 
-  typeLabel_ = MakeLabel(QStringLiteral("Type"), client_);
+  typeLabel_ = MakeLabel(QStringLiteral("Type"), QRect(3, 60, 35, 15), client_);
   typeLabel_->setObjectName(QStringLiteral("TypeLabel"));
-  typeLabel_->setGeometry(3, 60, 35, 15);
 
   portBox_ = new DropDownList(client_);
   portBox_->setObjectName(QStringLiteral("PortBox"));
@@ -199,6 +200,9 @@ void MainWindow::CreateControls() {
   infoLink_ = new InfoLink(InfoLink::DocumentationAddress(), client_);
   infoLink_->setObjectName(QStringLiteral("InfoLink"));
   infoLink_->move(25, 190);
+  infoLink_->adjustSize();
+  // The only control sized by its text; with wider fonts than Arial's it would run past the frame.
+  FitLabelText(*infoLink_, kDesignWidth - 2 * kFrameWidth - infoLink_->x());
   infoLink_->adjustSize();
 
   rescanPortsButton_ = MakeButton(19, client_);

@@ -88,9 +88,13 @@ std::vector<pid_t> Children() {
     if (name.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
-    std::ifstream stat(entry.path() / "stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)),
-                           std::istreambuf_iterator<char>());
+    std::string line;
+    try {
+      std::ifstream stat(entry.path() / "stat");
+      line.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;  // the process ended between the open and the read (ESRCH)
+    }
     // "pid (comm) state ppid ...": the command may hold anything, so read after its last ')'.
     const std::size_t commEnd = line.rfind(')');
     if (commEnd == std::string::npos) {

@@ -39,9 +39,12 @@ class SettingsReloadTest : public ::testing::Test {
 
 TEST_F(SettingsReloadTest, WatchesTheSettingsDirectoryOnlyOnceStarted) {
   EXPECT_FALSE(Watcher().running());
-  EXPECT_FALSE(Watcher().Deliver(kFileModified, "settings/dir/quillbrook.ini"));
+  EXPECT_TRUE(Watcher().starts().empty());
   EXPECT_TRUE(reload_.StartSettingsWatch());
   EXPECT_THAT(Watcher().starts(), ElementsAre("settings/dir/"));
+  journal_.Take();
+  ASSERT_TRUE(Watcher().Deliver(kFileModified, "settings/dir/quillbrook.ini"));
+  EXPECT_THAT(journal_.Take(), ElementsAre("load type list", "rescan ports", "load HEX path"));
 }
 
 TEST_F(SettingsReloadTest, EachModificationOfTheSettingsFileInAnyCaseReloadsInOrder) {

@@ -78,7 +78,10 @@ TEST_P(StartUpWritesNothingTest, LeavesTheSettingsFileByteForByteAsItWas) {
   EXPECT_EQ(rig.portBox.Text(), c.port);
   EXPECT_EQ(rig.hexPath.Text(), inRig(c.hexPath));
   EXPECT_EQ(rig.hexPath.echoedSets(), 0);
-  EXPECT_EQ(rig.status.Current(), FlashState::kNoChanges);
+  // Shown once by the start-up itself, with its text: not merely the fake's state before any show.
+  ASSERT_EQ(rig.status.shown().size(), 1u);
+  EXPECT_EQ(rig.status.shown()[0].state, FlashState::kNoChanges);
+  EXPECT_EQ(rig.status.shown()[0].hint, "No changes");
 }
 
 INSTANTIATE_TEST_SUITE_P(

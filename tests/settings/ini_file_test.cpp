@@ -339,13 +339,27 @@ TEST_F(IniFileTest, WritesInPlaceSoAWatchSeesAModification) {
 }
 
 TEST_F(IniFileTest, CreatesFileWithModeAllowedByUmask) {
-  const mode_t old = ::umask(027);
-  const bool written = file_.WriteString("a", "k", "v");
-  ::umask(old);
-  ASSERT_TRUE(written);
-  struct stat info {};
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  // Umasks that let different modes through, so that only 0666 less the umask matches each.
+  struct Case {
+    mode_t umask;
+    mode_t expected;
+  };
+  for (const Case& c : {Case{0, 0666}, Case{022, 0644}, Case{027, 0640}}) {
+    SCOPED_TRACE(c.umask);
+    IniFile written(dir().File("written-" + std::to_string(c.umask) + ".ini"));
+    IniFile created(dir().File("created-" + std::to_string(c.umask) + ".ini"));
+    const mode_t old = ::umask(c.umask);
+    const bool wrote = written.WriteString("a", "k", "v");
+    const bool made = created.CreateIfMissing("; comment\n");
+    ::umask(old);
+    ASSERT_TRUE(wrote);
+    ASSERT_TRUE(made);
+    for (const IniFile* file : {&written, &created}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(file->path().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, c.expected) << file->path();
+    }
+  }
 }
 
 TEST_F(IniFileTest, CreatesMissingDirectoriesOnWriteNotOnRead) {

@@ -106,8 +106,7 @@ void FakeModeButtons::SetModeButtonVisible(ModeButton button, bool visible) {
 }
 
 bool FakeModeButtons::IsVisible(ModeButton button) const {
-  const auto found = visible_.find(button);
-  return found != visible_.end() && found->second;
+  return visible_.at(button);
 }
 
 std::string ButtonName(ModeButton button) {

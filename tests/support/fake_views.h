@@ -117,14 +117,18 @@ class FakeModeButtons : public ModeButtonsView {
 
   void SetModeButtonVisible(ModeButton button, bool visible) override;
 
-  // False for a button that was never shown.
+  // The buttons start as the real window creates them: auto flash and log shown visible, their
+  // partners hidden. So a program that never hides a button is caught.
   bool IsVisible(ModeButton button) const;
   // Called at each change, before it is recorded: lets a test look at the program in between.
   std::function<void(ModeButton button, bool visible)> onChange;
 
  private:
   Journal* journal_;
-  std::map<ModeButton, bool> visible_;
+  std::map<ModeButton, bool> visible_{{ModeButton::kAutoFlash, true},
+                                      {ModeButton::kManualFlash, false},
+                                      {ModeButton::kLogShown, true},
+                                      {ModeButton::kNoLog, false}};
 };
 
 // How the journal names a button and a state.

@@ -43,10 +43,18 @@ TEST_F(DropDownListTest, ArrowKeysOnTheClosedBoxAreTheUsersChoice) {
   EXPECT_EQ(choices_.at(0).at(0).toString(), "Nano");
   EXPECT_EQ(list_.SelectedText(), "Nano") << "selected before the event";
 
-  QTest::keyClick(&list_, Qt::Key_End);
-  QTest::keyClick(&list_, Qt::Key_Down);  // already at the end: nothing changes
+  // The program moves the selection back between two gestures (a reload, say): the same key then
+  // reaches the same item again, and that is a new choice.
+  list_.SelectByText(QStringLiteral("Uno"));
+  QTest::keyClick(&list_, Qt::Key_Down);
   ASSERT_EQ(choices_.count(), 2);
-  EXPECT_EQ(choices_.at(1).at(0).toString(), "Mega2560");
+  EXPECT_EQ(choices_.at(1).at(0).toString(), "Nano");
+
+  QTest::keyClick(&list_, Qt::Key_End);
+  ASSERT_EQ(choices_.count(), 3);
+  EXPECT_EQ(choices_.at(2).at(0).toString(), "Mega2560");
+  QTest::keyClick(&list_, Qt::Key_Down);  // already at the end: nothing changes
+  EXPECT_EQ(choices_.count(), 3);
 }
 
 TEST_F(DropDownListTest, APickInTheOpenListIsTheUsersChoiceUnlessItKeepsTheSelection) {
@@ -58,12 +66,21 @@ TEST_F(DropDownListTest, APickInTheOpenListIsTheUsersChoiceUnlessItKeepsTheSelec
     QTest::keyClick(view, Qt::Key_Return);
   };
 
+  pick(0);
+  EXPECT_EQ(choices_.count(), 0) << "the item the program selected is no choice of the user's";
+
   pick(2);
   ASSERT_EQ(choices_.count(), 1);
   EXPECT_EQ(choices_.at(0).at(0).toString(), "nano old");
 
   pick(2);
   EXPECT_EQ(choices_.count(), 1) << "the item that was already selected is no new choice";
+
+  // After the program has selected another item, picking the earlier one is a choice again.
+  list_.SelectByText(QStringLiteral("Uno"));
+  pick(2);
+  ASSERT_EQ(choices_.count(), 2);
+  EXPECT_EQ(choices_.at(1).at(0).toString(), "nano old");
 }
 
 TEST_F(DropDownListTest, SelectByTextFollowsTheAsteriskRuleIgnoringCase) {

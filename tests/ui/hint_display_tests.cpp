@@ -92,6 +92,11 @@ TEST_F(HintDisplayTest, GoesAtOnceWhenThePointerLeavesOrAButtonIsPressed) {
 }
 
 TEST_F(HintDisplayTest, AControlWithoutTipShowsNothing) {
+  // A tip can be seen here at all: the next one's absence means something.
+  PointerEnters(hinted_);
+  clock_.Advance(500ms);
+  ASSERT_EQ(Shown(), "Options");
+  PointerLeaves(hinted_);
   PointerEnters(bare_);
   clock_.Advance(1s);
   EXPECT_FALSE(hints_.IsShown());

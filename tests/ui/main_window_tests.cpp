@@ -229,9 +229,18 @@ TEST_F(DropTest, FilesDroppedAfterTheFirstShowExpandTheWindowAndArriveWhole) {
 }
 
 TEST_F(DropTest, NothingIsTakenBeforeTheFirstShow) {
+  EXPECT_FALSE(window_.acceptDrops()) << "the desktop offers no drop before the first show";
+  EXPECT_FALSE(Drop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hex"))}));
+  // Even where drops reach the window early (the flag set by someone else), it takes none.
+  window_.setAcceptDrops(true);
   EXPECT_FALSE(Drop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hex"))}));
   EXPECT_EQ(dropped_.count(), 0);
   EXPECT_FALSE(window_.Expanded());
+
+  window_.markShownOnce();
+  EXPECT_TRUE(window_.acceptDrops());
+  EXPECT_TRUE(Drop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hex"))}));
+  EXPECT_EQ(dropped_.count(), 1);
 }
 
 TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowAndDraggingAControlDoesNot) {

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -55,11 +56,28 @@ TEST(QtMainThreadTest, AWorkerWaitingForItsTaskIsReleasedByTheMainThread) {
 }
 
 TEST(QtMainThreadTest, TasksNotYetRunAreDroppedWithIt) {
+  // Qt discards the events of a deleted receiver by itself; what matters is that the tasks, and
+  // whatever they hold, go with the hand-over object and that none of them ever runs.
+  auto captured = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = captured;
   bool ran = false;
   {
     QtMainThread mainThread;
-    mainThread.Post([&] { ran = true; });
+    std::thread worker([&, held = std::move(captured)]() mutable {
+      mainThread.Post([&ran, held] { ran = true; });
+      held.reset();
+    });
+    worker.join();
+    ASSERT_FALSE(watch.expired()) << "the queued task holds its state until it runs or goes";
   }
+  EXPECT_TRUE(watch.expired()) << "the queued task outlived its hand-over object";
+
+  // A hand-over object made afterwards must not receive the old object's pending event as one of
+  // its own.
+  QtMainThread next;
+  bool nextRan = false;
+  next.Post([&] { nextRan = true; });
+  ASSERT_TRUE(RunEventLoopUntil([&] { return nextRan; }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(ran);
 }
