@@ -53,8 +53,10 @@ Application::Application()
                             return CreateDirectoryWatcher(mainThread_, std::move(onChange));
                           },
                           [](LaunchEvents events) {
-                            return CreateAvrdudeLauncher(ReadLaunchEnvironment(ProgramDirectory()),
-                                                         std::move(events));
+                            // Our own program runs avrdude inside the log's terminal.
+                            return CreateAvrdudeLauncher(
+                                ReadLaunchEnvironment(ProgramDirectory(), ProgramFile()),
+                                std::move(events));
                           },
                           CreatePortProbe(), PortDeviceNames()}) {
   QApplication::setWindowIcon(window_.windowIcon());
@@ -62,6 +64,7 @@ Application::Application()
 }
 
 void Application::ConnectWindowEvents() {
+  QObject::connect(&closeSignals_, &CloseSignals::closeRequested, &window_, &QWidget::close);
   QObject::connect(&window_, &MainWindow::closing, [this] {
     SaveWindowPosition(settings_, window_.shownOnce(), window_.outerRect());
   });

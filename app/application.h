@@ -1,6 +1,7 @@
 // application.h: owns every part of the running program and orders its start and its end.
 #pragma once
 
+#include "app/close_signals.h"
 #include "app/program.h"
 #include "settings/settings_file.h"
 #include "ui/drop_down_list_view.h"
@@ -38,6 +39,7 @@ class Application {
   StatusAnimation status_;
   ModeButtonsWidgetView modeButtons_;
   Program program_;
+  CloseSignals closeSignals_;
 };
 
 }  // namespace quillbrook

@@ -11,8 +11,9 @@ namespace quillbrook {
 Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform platform)
     : views_(std::move(views)),
       mainThread_(platform.mainThread),
+      gatedTimers_(platform.timers, gate_),
       alive_(std::make_shared<bool>(true)),
-      hexWatch_(platform.createWatcher, [this] { sequencer_->OnHexChanged(); }),
+      hexWatch_(GatedWatchers(platform.createWatcher), [this] { sequencer_->OnHexChanged(); }),
       boardTypes_(
           settings, views_.typeBox, views_.portBox, views_.hexPath,
           [this](const std::string& path) { hexWatch_.RestartHexWatch(path); },
@@ -31,29 +32,55 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
           [this](const std::string& path) { hexWatch_.RestartHexWatch(path); },
           views_.expandWindow),
       modes_(settings, views_.modeButtons),
-      launcher_(platform.createLauncher(LaunchEvents{[this] { sequencer_->OnAvrdudeEnded(); },
-                                                     [this, alive = alive_](const std::string&) {
-                                                       // Only the arrival counts; it restarts a
-                                                       // timer, which belongs to the main thread.
-                                                       mainThread_.Post([this, alive] {
-                                                         if (*alive) {
-                                                           sequencer_->OnErrorOutputArrived();
-                                                         }
-                                                       });
-                                                     }})),
+      launcher_(platform.createLauncher(LaunchEvents{
+          // The reader thread's events belong to the main thread, where the sequencer lives. They
+          // are the run's own, so no hold keeps them back.
+          [this, alive = alive_](RunId run, std::string chunk) {
+            mainThread_.Post([this, alive, run, chunk = std::move(chunk)] {
+              if (*alive) {
+                sequencer_->OnErrorOutputArrived(run, chunk);
+              }
+            });
+          },
+          [this, alive = alive_](RunId run, RunEnd end) {
+            mainThread_.Post([this, alive, run, end] {
+              if (*alive) {
+                sequencer_->OnRunEnded(run, end);
+              }
+            });
+          }})),
       sequencer_(std::make_unique<FlashSequencer>(
-          platform.timers, *launcher_, views_.status,
+          gatedTimers_, platform.timers, *launcher_, views_.status,
           FlashSources{[this] { return boardTypes_.ReadTypeSetting(keys::kAvrdudeParam.key); },
                        [this] { return views_.portBox.Text(); },
                        [this] { return views_.hexPath.Text(); },
-                       [this] { return modes_.autoMode(); }, [this] { return modes_.logMode(); }})),
-      settingsReload_(platform.createWatcher, settings.path(),
+                       [this] { return modes_.autoMode(); }, [this] { return modes_.logMode(); }},
+          FlowHold{[this] { gate_.Hold(); }, [this] { gate_.Release(); }})),
+      settingsReload_(GatedWatchers(platform.createWatcher), settings.path(),
                       SettingsReload::Steps{[this] { boardTypes_.LoadTypeList(); },
                                             [this] { ports_.RescanPorts(); },
                                             [this] { boardTypes_.LoadHexPath(); }}) {}
 
 Program::~Program() {
   *alive_ = false;
+}
+
+std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)>
+Program::GatedWatchers(
+    std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)> create) {
+  return [this, create = std::move(create)](DirectoryWatcher::ChangeHandler onChange) {
+    return create([this, onChange = std::move(onChange)](int action, const std::string& path) {
+      gate_.Run([onChange, action, path] { onChange(action, path); });
+    });
+  };
+}
+
+bool Program::Gated(std::function<bool()> reaction) {
+  if (gate_.held()) {
+    gate_.Run([reaction = std::move(reaction)] { reaction(); });
+    return true;
+  }
+  return reaction();
 }
 
 void Program::StartUp() {
@@ -71,45 +98,47 @@ void Program::StartUp() {
 }
 
 bool Program::OnTypeChosen() {
-  return boardTypes_.ChooseType();
+  return Gated([this] { return boardTypes_.ChooseType(); });
 }
 
 bool Program::OnPortChosen() {
-  return ports_.SavePort();
+  return Gated([this] { return ports_.SavePort(); });
 }
 
 bool Program::OnHexPathEdited(const std::string& text) {
-  return hexPathReactions_.OnUserEdit(text);
+  return Gated([this, text] { return hexPathReactions_.OnUserEdit(text); });
 }
 
 void Program::OnFilesDropped(const std::vector<std::string>& paths) {
-  hexPathReactions_.OnFilesDropped(paths);
+  gate_.Run([this, paths] { hexPathReactions_.OnFilesDropped(paths); });
 }
 
 void Program::OnStatusPictureClicked() {
-  sequencer_->RequestFlash();
+  gate_.Run([this] { sequencer_->RequestFlash(); });
 }
 
 bool Program::OnAddTypeClicked() {
-  return boardTypes_.OpenSettingsFile();
+  return Gated([this] { return boardTypes_.OpenSettingsFile(); });
 }
 
 void Program::OnRescanPortsClicked() {
-  ports_.RescanPorts();
+  gate_.Run([this] { ports_.RescanPorts(); });
 }
 
 bool Program::OnModeButtonClicked(ModeButton button) {
-  switch (button) {
-    case ModeButton::kAutoFlash:
-      return modes_.SetAutoMode(0);
-    case ModeButton::kManualFlash:
-      return modes_.SetAutoMode(1);
-    case ModeButton::kLogShown:
-      return modes_.SetLogMode(0);
-    case ModeButton::kNoLog:
-      return modes_.SetLogMode(1);
-  }
-  return false;
+  return Gated([this, button] {
+    switch (button) {
+      case ModeButton::kAutoFlash:
+        return modes_.SetAutoMode(0);
+      case ModeButton::kManualFlash:
+        return modes_.SetAutoMode(1);
+      case ModeButton::kLogShown:
+        return modes_.SetLogMode(0);
+      case ModeButton::kNoLog:
+        return modes_.SetLogMode(1);
+    }
+    return false;
+  });
 }
 
 }  // namespace quillbrook

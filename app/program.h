@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/choice_list_view.h"
+#include "app/flow_gate.h"
 #include "app/main_thread.h"
 #include "app/one_shot_timer.h"
 #include "flash/avrdude_launcher.h"
@@ -60,7 +61,8 @@ class Program {
   void StartUp();
 
   // The window's events: only the user's gestures raise them. Those that write the settings file
-  // return false when the write failed; the program shows nothing either way.
+  // return false when the write failed; the program shows nothing either way. While a run with
+  // log goes on they wait, and return true.
   bool OnTypeChosen();
   bool OnPortChosen();
   bool OnHexPathEdited(const std::string& text);
@@ -77,8 +79,16 @@ class Program {
   const FlashSequencer& sequencer() const { return *sequencer_; }
 
  private:
+  // A watcher of the platform whose changes enter through the gate.
+  std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)> GatedWatchers(
+      std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)> create);
+  // Runs a gesture's reaction through the gate; true while it waits.
+  bool Gated(std::function<bool()> reaction);
+
   ProgramViews views_;
   MainThread& mainThread_;
+  FlowGate gate_;
+  GatedTimerFactory gatedTimers_;
   // Set false first thing in the destructor: a chunk of avrdude's output handed over by the reader
   // thread may still be queued for the main thread after the sequencer is gone.
   std::shared_ptr<bool> alive_;

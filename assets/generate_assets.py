@@ -376,6 +376,20 @@ def check_mark(c, points, width, fill, edge, edge_fill):
     c.polyline(points, width, fill)
 
 
+def cross_mark(c, centre, reach, width, fill, edge, edge_fill):
+    """Two strokes from `centre` out to `reach` along both diagonals, inside an edge."""
+    x, y = centre
+    strokes = [
+        ((x - reach, y - reach), (x + reach, y + reach)),
+        ((x + reach, y - reach), (x - reach, y + reach)),
+    ]
+    # Both edges go down before either stroke, so that no edge cuts across the crossing.
+    for a, b in strokes:
+        c.segment(a, b, width + 2 * edge, edge_fill)
+    for a, b in strokes:
+        c.segment(a, b, width, fill)
+
+
 def exclamation_mark(c, top, bottom, dot_radius, width, fill, halo):
     """A bar narrowing downwards with a dot below it, inside a white edge `halo` wide."""
     bar_end = (top[0], bottom - 3.1 * dot_radius)
@@ -482,11 +496,20 @@ def stream_done():
     return [c.result()]
 
 
+def stream_failed():
+    # The stroke and edge of the check mark, so that success and failure read as a pair; a still
+    # picture, because a failure waits calmly for the user instead of calling for attention.
+    c = status_canvas()
+    cross_mark(c, (27, 26), 11.5, 6.6, RED, 1.6, WHITE)
+    return [c.result()]
+
+
 STREAMS = [
     ("STREAM0", "No changes", stream_no_changes),
     ("STREAM1", "Changes detected!", stream_changes_detected),
     ("STREAM2", "Flashing ...", stream_flashing),
     ("STREAM3", "Done", stream_done),
+    ("STREAM4", "Failed", stream_failed),
 ]
 
 
@@ -810,7 +833,7 @@ def contact_sheet(buttons, icons, streams):
         if name != "STREAM2":
             tile(sheet, draw, streams[name][0], (x, y), f"{name}  {text}", shade_cut=True)
             sheet.paste(streams[name][0], (x + 215, y))
-            x += 290
+            x += 280
     y += 230
     for i, frame in enumerate(streams["STREAM2"]):
         text = f"STREAM2 frame {i + 1}/{FLASH_FRAMES}, {FLASH_FRAME_MS} ms"

@@ -1,58 +1,83 @@
-// avrdude_launcher.h: starts avrdude with the expanded template, its log on screen or hidden.
+// avrdude_launcher.h: starts avrdude with a board type's arguments, its log on screen or hidden.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillbrook {
 
 enum class LaunchResult {
-  kStarted,           // avrdude was started (with log: and has ended since)
+  kStarted,           // avrdude (with log: the terminal that runs it) was started
   kAvrdudeNotFound,   // nothing was started
   kTerminalNotFound,  // with log only; nothing was started
   kInvalidArguments,  // an argument holds a NUL, which no program can receive; nothing started
   kStartFailed,       // pipes, process or reader could not be created; nothing is left running
 };
 
+// How a run of avrdude ended.
+struct RunEnd {
+  int exitStatus = 0;  // the process's exit status, when no signal ended it
+  int signal = 0;      // the signal that ended it; 0 when it exited
+  // Set when the run failed before avrdude could tell (the log's terminal never ran it, say): the
+  // plain reason.
+  std::string problem;
+  bool Succeeded() const { return problem.empty() && signal == 0 && exitStatus == 0; }
+  bool operator==(const RunEnd&) const = default;
+
+  static RunEnd Exited(int status) { return RunEnd{status, 0, {}}; }
+  static RunEnd Signalled(int signal) { return RunEnd{0, signal, {}}; }
+  static RunEnd Failed(std::string problem) { return RunEnd{0, 0, std::move(problem)}; }
+};
+
+// Names a run in its events; chosen by the caller, so that events of a run that was replaced
+// meanwhile can be told from the current run's.
+using RunId = std::uint64_t;
+
+// Both raised on the run's reader thread; they must not wait for the launching thread, which
+// joins the reader when it ends the run.
 struct LaunchEvents {
-  // A run with log has ended. Raised on the thread that called LaunchWithLog, before it returns.
-  std::function<void()> avrdudeEnded;
-  // A chunk (1 to 1024 bytes) of the error output of a run without log. Raised on that run's
-  // reader thread; it must not wait for the launching thread, which joins the reader when it ends
-  // the run.
-  std::function<void(std::string chunk)> errorOutputArrived;
+  // A chunk of avrdude's error output (1 to 1024 bytes without log, up to 64 KiB with it).
+  std::function<void(RunId run, std::string chunk)> errorOutputArrived;
+  // The run has ended by itself, after its last chunk of error output; never for a run that we
+  // ended.
+  std::function<void(RunId run, RunEnd end)> runEnded;
 };
 
 struct LaunchEnvironment {
   std::string programDirectory;  // searched first, for avrdude and the terminal alike
   std::string path;              // then the directories of this PATH value
   std::string terminal;          // the preferred terminal emulator ($TERMINAL); empty: none
+  // The program that runs avrdude inside the terminal (our own, in its private mode).
+  std::string logRunner;
 };
 
 // The environment of this process: PATH (the system's default search path when PATH is unset)
-// and TERMINAL, with the given directory of our own program.
-LaunchEnvironment ReadLaunchEnvironment(std::string programDirectory);
+// and TERMINAL, with the given directory of our own program and the log runner.
+LaunchEnvironment ReadLaunchEnvironment(std::string programDirectory, std::string logRunner);
 
-// Runs avrdude with flashArgs, the expanded template. avrdude is looked up as a full path before
-// anything starts; the arguments are split from the command line "avrdude <flashArgs>" by the
-// Windows C runtime's rules and given to avrdude directly, never to a shell. avrdude inherits our
-// environment and current directory. Neither launch reports avrdude's own success or failure, and
-// a launch that starts nothing raises no event.
+// Runs avrdude with `arguments` (AvrdudeArguments), given to it directly, never to a shell.
+// avrdude is looked up as a full path before anything starts; it inherits our environment and
+// current directory. One run is recorded at a time: a launch ends the recorded run first (its
+// process group is killed), even when it then cannot start, since only one avrdude may hold the
+// port. Destroying the launcher ends the recorded run the same way. Every run reports its error
+// output and its end through the events, tagged with `run`; a launch that starts nothing raises
+// no event and says why in its result.
 class AvrdudeLauncher {
  public:
   virtual ~AvrdudeLauncher() = default;
 
-  // Runs avrdude inside a terminal emulator so that its log is on screen, waits until that
-  // terminal has ended and raises avrdudeEnded. The command line is stripped of leading and
-  // trailing blanks and control characters first.
-  virtual LaunchResult LaunchWithLog(const std::string& flashArgs) = 0;
+  // avrdude runs inside a terminal emulator, so that its log is on screen; the launch returns once
+  // the terminal is started. The end is avrdude's own, whenever the terminal returns.
+  virtual LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) = 0;
 
-  // Ends the run without log that is still recorded, if any (its process group is killed), then
-  // starts avrdude with its output on pipes, records the run and returns at once. Every chunk of
-  // error output raises errorOutputArrived; the standard output is thrown away. Destroying the
-  // launcher ends the recorded run the same way.
-  virtual LaunchResult LaunchWithoutLog(const std::string& flashArgs) = 0;
+  // avrdude runs with its output on pipes; the standard output is thrown away.
+  virtual LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) = 0;
+
+  // Ends the recorded run, if any, as the next launch would; no event follows.
+  virtual void EndRun() = 0;
 };
 
 // The launcher of this platform.

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "flash/command_line.h"
+#include "flash/log_run_protocol.h"
 #include "flash/process_spawn_posix.h"
 #include "flash/program_lookup.h"
+#include "flash/terminal_command.h"
 
 namespace quillbrook {
 
@@ -34,11 +37,21 @@ std::string DefaultSearchPath() {
   return path;
 }
 
+// An event of the launcher as a run's handler: the run's id goes with every call.
+template <typename Value>
+std::function<void(Value)> Tagged(const std::function<void(RunId, Value)>& event, RunId run) {
+  if (!event) {
+    return {};
+  }
+  return [event, run](Value value) { event(run, std::move(value)); };
+}
+
 }  // namespace
 
-LaunchEnvironment ReadLaunchEnvironment(std::string programDirectory) {
+LaunchEnvironment ReadLaunchEnvironment(std::string programDirectory, std::string logRunner) {
   LaunchEnvironment environment;
   environment.programDirectory = std::move(programDirectory);
+  environment.logRunner = std::move(logRunner);
   const char* path = ::getenv("PATH");
   environment.path = path != nullptr ? std::string(path) : DefaultSearchPath();
   if (const char* terminal = ::getenv("TERMINAL")) {
@@ -52,10 +65,17 @@ PosixAvrdudeLauncher::PosixAvrdudeLauncher(LaunchEnvironment environment, Launch
 
 // A hanging avrdude must not outlive the program.
 PosixAvrdudeLauncher::~PosixAvrdudeLauncher() {
-  hiddenRun_.reset();
+  EndRun();
 }
 
-LaunchResult PosixAvrdudeLauncher::LaunchWithLog(const std::string& flashArgs) {
+void PosixAvrdudeLauncher::EndRun() {
+  hiddenRun_.reset();
+  logRun_.reset();
+}
+
+LaunchResult PosixAvrdudeLauncher::LaunchWithLog(const std::vector<std::string>& arguments,
+                                                 RunId run) {
+  EndRun();
   const std::optional<std::string> avrdude =
       FindProgram(kAvrdudeProgramName, environment_.programDirectory, environment_.path);
   if (!avrdude) {
@@ -66,43 +86,44 @@ LaunchResult PosixAvrdudeLauncher::LaunchWithLog(const std::string& flashArgs) {
   if (!terminal) {
     return LaunchResult::kTerminalNotFound;
   }
-  const std::vector<std::string> arguments =
-      AvrdudeArguments(flashArgs, CommandLineForm::kStripped);
   if (AnyHoldsNul(arguments)) {
     return LaunchResult::kInvalidArguments;
   }
-  std::vector<std::string> argv{*terminal, "-e", *avrdude};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-
-  const SpawnResult spawned = SpawnProgram(argv, SpawnOptions{});
-  if (spawned.error != 0) {
+  if (environment_.logRunner.empty()) {
     return LaunchResult::kStartFailed;
   }
-  // How the terminal ended (or whether someone else reaped it) does not matter: it has ended.
-  ReapChild(spawned.pid);
-  if (events_.avrdudeEnded) {
-    events_.avrdudeEnded();
-  }
-  return LaunchResult::kStarted;
+  const auto terminalArgv = [&](const std::string& socketPath) {
+    std::vector<std::string> command{environment_.logRunner, std::string(kLogRunSwitch), socketPath,
+                                     *avrdude};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return TerminalCommand(*terminal, command);
+  };
+  logRun_ = PosixLogRun::Start(terminalArgv, Tagged(events_.errorOutputArrived, run),
+                               Tagged(events_.runEnded, run));
+  return logRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
 }
 
-LaunchResult PosixAvrdudeLauncher::LaunchWithoutLog(const std::string& flashArgs) {
-  // The earlier run ends first, even if this one cannot start: only one avrdude may hold the port.
-  hiddenRun_.reset();
-
+LaunchResult PosixAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::string>& arguments,
+                                                    RunId run) {
+  EndRun();
   const std::optional<std::string> avrdude =
       FindProgram(kAvrdudeProgramName, environment_.programDirectory, environment_.path);
   if (!avrdude) {
     return LaunchResult::kAvrdudeNotFound;
   }
-  const std::vector<std::string> arguments = AvrdudeArguments(flashArgs, CommandLineForm::kAsBuilt);
   if (AnyHoldsNul(arguments)) {
     return LaunchResult::kInvalidArguments;
   }
-  std::vector<std::string> argv{*avrdude};
+  std::vector<std::string> argv;
+  if (!environment_.logRunner.empty()) {
+    // Through our runner, which ends avrdude's whole process group with us, even when we are
+    // killed outright.
+    argv = {environment_.logRunner, std::string(kTiedToParentSwitch), std::to_string(::getpid())};
+  }
+  argv.push_back(*avrdude);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-
-  hiddenRun_ = PosixHiddenRun::Start(argv, events_.errorOutputArrived);
+  hiddenRun_ = PosixHiddenRun::Start(argv, Tagged(events_.errorOutputArrived, run),
+                                     Tagged(events_.runEnded, run));
   return hiddenRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
 }
 

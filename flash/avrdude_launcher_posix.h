@@ -3,13 +3,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flash/avrdude_launcher.h"
 #include "flash/hidden_run_posix.h"
+#include "flash/log_run_posix.h"
 
 namespace quillbrook {
 
-// Call it from one thread only (the main thread); the events say on which threads they come.
+// Call it from one thread only (the main thread); the events come on the runs' reader threads.
 class PosixAvrdudeLauncher final : public AvrdudeLauncher {
  public:
   PosixAvrdudeLauncher(LaunchEnvironment environment, LaunchEvents events);
@@ -18,13 +20,16 @@ class PosixAvrdudeLauncher final : public AvrdudeLauncher {
   PosixAvrdudeLauncher(const PosixAvrdudeLauncher&) = delete;
   PosixAvrdudeLauncher& operator=(const PosixAvrdudeLauncher&) = delete;
 
-  LaunchResult LaunchWithLog(const std::string& flashArgs) override;
-  LaunchResult LaunchWithoutLog(const std::string& flashArgs) override;
+  LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) override;
+  LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) override;
+  void EndRun() override;
 
  private:
   const LaunchEnvironment environment_;
   const LaunchEvents events_;
-  std::unique_ptr<PosixHiddenRun> hiddenRun_;  // the run without log, while one is recorded
+  // The recorded run: at most one of the two at a time.
+  std::unique_ptr<PosixHiddenRun> hiddenRun_;
+  std::unique_ptr<PosixLogRun> logRun_;
 };
 
 }  // namespace quillbrook

@@ -1,6 +1,8 @@
 // command_line.cpp: splitting and stripping of avrdude's command line.
 #include "flash/command_line.h"
 
+#include "flash/param_template.h"
+
 namespace quillbrook {
 
 namespace {
@@ -13,7 +15,15 @@ bool IsBlank(char c) {
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   std::vector<std::string> words;
-  std::string word;
+  for (CommandLineWord& word : SplitCommandLineWords(commandLine)) {
+    words.push_back(std::move(word.text));
+  }
+  return words;
+}
+
+std::vector<CommandLineWord> SplitCommandLineWords(std::string_view commandLine) {
+  std::vector<CommandLineWord> words;
+  CommandLineWord word;
   bool inWord = false;  // a word has begun, possibly empty so far ("" is a word)
   bool quoted = false;
   std::size_t i = 0;
@@ -22,7 +32,7 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     if (!quoted && IsBlank(c)) {
       if (inWord) {
         words.push_back(std::move(word));
-        word.clear();
+        word = CommandLineWord{};
         inWord = false;
       }
       ++i;
@@ -34,22 +44,24 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
       const std::size_t backslashes =
           (runEnd == std::string_view::npos ? commandLine.size() : runEnd) - i;
       if (runEnd != std::string_view::npos && commandLine[runEnd] == '"') {
-        word.append(backslashes / 2, '\\');
+        word.text.append(backslashes / 2, '\\');
         if (backslashes % 2 == 1) {
-          word.push_back('"');
+          word.text.push_back('"');
         } else {
           quoted = !quoted;
+          word.quoted = true;
         }
         i = runEnd + 1;
       } else {
-        word.append(backslashes, '\\');
+        word.text.append(backslashes, '\\');
         i += backslashes;
       }
     } else if (c == '"') {
       quoted = !quoted;
+      word.quoted = true;
       ++i;
     } else {
-      word.push_back(c);
+      word.text.push_back(c);
       ++i;
     }
   }
@@ -70,18 +82,24 @@ std::string_view StripCommandLine(std::string_view line) {
   return line;
 }
 
-std::vector<std::string> AvrdudeArguments(std::string_view flashArgs, CommandLineForm form) {
-  std::string line(kAvrdudeProgramName);
-  line += ' ';
-  line += flashArgs;
-  std::string_view arguments = line;
+std::vector<std::string> AvrdudeArguments(std::string_view paramTemplate, std::string_view port,
+                                          std::string_view hexPath, CommandLineForm form) {
   if (form == CommandLineForm::kStripped) {
-    arguments = StripCommandLine(arguments);
+    // The console line "avrdude <arguments>" is stripped at both ends; its start is the program's
+    // name, so only the template's end can lose anything.
+    while (!paramTemplate.empty() && static_cast<unsigned char>(paramTemplate.back()) <= 32) {
+      paramTemplate.remove_suffix(1);
+    }
   }
-  // The program name has no blank or control character of its own, so stripping never reaches
-  // into it; what follows it is what the program receives.
-  arguments.remove_prefix(kAvrdudeProgramName.size());
-  return SplitCommandLine(arguments);
+  std::vector<std::string> arguments;
+  for (const CommandLineWord& word : SplitCommandLineWords(paramTemplate)) {
+    std::string expanded = ExpandParamTemplate(word.text, port, hexPath);
+    if (expanded.empty() && !word.quoted) {
+      continue;
+    }
+    arguments.push_back(std::move(expanded));
+  }
+  return arguments;
 }
 
 }  // namespace quillbrook

@@ -18,6 +18,14 @@ inline constexpr std::string_view kAvrdudeProgramName = "avrdude";
 //   backslashes and switch quoting, 2n+1 backslashes and a quote give n backslashes and a quote.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// The same words, each with whether a quote took part in it (so "" is a word and a bare blank
+// is none).
+struct CommandLineWord {
+  std::string text;
+  bool quoted = false;
+};
+std::vector<CommandLineWord> SplitCommandLineWords(std::string_view commandLine);
+
 // The line without its leading and trailing characters of code 0 to 32.
 std::string_view StripCommandLine(std::string_view line);
 
@@ -26,7 +34,12 @@ enum class CommandLineForm {
   kStripped,  // the run with log strips it (StripCommandLine) first
 };
 
-// The arguments that follow the program name on the command line "avrdude <flashArgs>".
-std::vector<std::string> AvrdudeArguments(std::string_view flashArgs, CommandLineForm form);
+// avrdude's arguments from a board type's template: the template is split into words first (the
+// log mode strips it before), then %1, %2 and %% are expanded inside each word
+// (ExpandParamTemplate), so that each value lands inside its word whole: nothing in a port name
+// or a HEX path (quotes, backslashes, blanks) can end a word or add an option. A word that only
+// held an unquoted value that is empty is dropped, as the blank it leaves would be.
+std::vector<std::string> AvrdudeArguments(std::string_view paramTemplate, std::string_view port,
+                                          std::string_view hexPath, CommandLineForm form);
 
 }  // namespace quillbrook

@@ -1,16 +1,16 @@
-// flash_sequencer.cpp: decides when a flash starts and when it counts as finished, and shows its
-// state.
+// flash_sequencer.cpp: decides when a flash starts and how it ended, and shows its state.
 #include "flash/flash_sequencer.h"
 
 #include <utility>
 
-#include "flash/param_template.h"
+#include "flash/command_line.h"
 
 namespace quillbrook {
 
-FlashSequencer::FlashSequencer(TimerFactory& timers, AvrdudeLauncher& launcher,
-                               StatusIndicatorView& view, FlashSources sources)
-    : launcher_(launcher), view_(view), sources_(std::move(sources)) {
+FlashSequencer::FlashSequencer(TimerFactory& timers, TimerFactory& runTimers,
+                               AvrdudeLauncher& launcher, StatusIndicatorView& view,
+                               FlashSources sources, FlowHold hold)
+    : launcher_(launcher), view_(view), sources_(std::move(sources)), hold_(std::move(hold)) {
   autoFlashDelay_ = timers.CreateTimer(kAutoFlashDelay, [this] {
     if (sources_.autoMode() == 1) {
       RequestFlash();
@@ -18,32 +18,54 @@ FlashSequencer::FlashSequencer(TimerFactory& timers, AvrdudeLauncher& launcher,
   });
   // Each launch takes the arguments held at its start, so of two requests within the delay only one
   // launch follows, with the later request's arguments.
-  logLaunchDelay_ =
-      timers.CreateTimer(kLaunchDelay, [this] { launcher_.LaunchWithLog(flashArgs_); });
-  hiddenLaunchDelay_ =
-      timers.CreateTimer(kLaunchDelay, [this] { launcher_.LaunchWithoutLog(flashArgs_); });
-  quietTimer_ = timers.CreateTimer(kQuietTime, [this] {
-    ShowFlashState(FlashState::kDone);
-    hiddenDoneHold_->Start();
+  logLaunchDelay_ = timers.CreateTimer(kLaunchDelay, [this] { Launch(true); });
+  hiddenLaunchDelay_ = timers.CreateTimer(kLaunchDelay, [this] { Launch(false); });
+  watchdog_ = runTimers.CreateTimer(kWatchdogTime, [this] {
+    currentRun_ = 0;
+    launcher_.EndRun();
+    ShowFailed("avrdude stopped responding");
+    Hold(false);
   });
-  logDoneHold_ = timers.CreateTimer(kDoneHold, [this] { ShowFlashState(FlashState::kNoChanges); });
-  hiddenDoneHold_ =
-      timers.CreateTimer(kDoneHold, [this] { ShowFlashState(FlashState::kNoChanges); });
+  doneHold_ = timers.CreateTimer(kDoneHold, [this] { ShowFlashState(FlashState::kNoChanges); });
 }
 
 void FlashSequencer::ShowFlashState(FlashState state) {
+  shown_ = state;
   view_.ShowStatusPicture(state);
   view_.SetStatusHint(FlashStateText(state));
 }
 
+void FlashSequencer::ShowFailed(const std::string& reason) {
+  StopHolds();
+  shown_ = FlashState::kFailed;
+  view_.ShowStatusPicture(FlashState::kFailed);
+  view_.SetStatusHint(FlashStateText(FlashState::kFailed) + ": " + reason);
+}
+
+void FlashSequencer::StopHolds() {
+  // A "Done" of an earlier flash must not turn into "No changes" in the middle of the next one.
+  doneHold_->Stop();
+}
+
 void FlashSequencer::RequestFlash() {
-  flashArgs_ = ExpandParamTemplate(sources_.paramTemplate(), sources_.port(), sources_.hexPath());
-  switch (sources_.logMode()) {
+  const int logMode = sources_.logMode();
+  // The log mode strips the template, as a console command line is.
+  flashArgs_ =
+      AvrdudeArguments(sources_.paramTemplate(), sources_.port(), sources_.hexPath(),
+                       logMode == 1 ? CommandLineForm::kStripped : CommandLineForm::kAsBuilt);
+  if (logMode == 0 || logMode == 1) {
+    // The run still going is ended by the coming launch; how it ends no longer tells anything.
+    currentRun_ = 0;
+    watchdog_->Stop();
+  }
+  switch (logMode) {
     case 0:
+      StopHolds();
       ShowFlashState(FlashState::kFlashing);
       hiddenLaunchDelay_->Start();
       break;
     case 1:
+      StopHolds();
       ShowFlashState(FlashState::kFlashing);
       logLaunchDelay_->Start();
       break;
@@ -53,20 +75,79 @@ void FlashSequencer::RequestFlash() {
   }
 }
 
+void FlashSequencer::Launch(bool withLog) {
+  errorTail_.Clear();
+  progress_.Reset();
+  const RunId run = ++lastRun_;
+  // The run this replaces is ended by the launch; whatever of it is still queued is ignored.
+  currentRun_ = run;
+  watchdog_->Stop();
+  const LaunchResult result = withLog ? launcher_.LaunchWithLog(flashArgs_, run)
+                                      : launcher_.LaunchWithoutLog(flashArgs_, run);
+  if (result != LaunchResult::kStarted) {
+    currentRun_ = 0;
+    ShowFailed(ReasonForLaunch(result));
+    return;
+  }
+  watchdog_->Start();
+  if (withLog) {
+    Hold(true);
+  }
+}
+
+void FlashSequencer::Hold(bool on) {
+  if (on == holding_) {
+    return;
+  }
+  holding_ = on;
+  const std::function<void()>& change = on ? hold_.hold : hold_.release;
+  if (change) {
+    change();
+  }
+}
+
 void FlashSequencer::OnHexChanged() {
+  StopHolds();
   ShowFlashState(FlashState::kChangesDetected);
   // One rewrite gives a burst of notifications; the delay counts from the first of them.
   autoFlashDelay_->Start();
 }
 
-void FlashSequencer::OnAvrdudeEnded() {
-  ShowFlashState(FlashState::kDone);
-  logDoneHold_->Start();
+void FlashSequencer::ShowEnd(RunEnd end) {
+  if (end.Succeeded()) {
+    StopHolds();
+    ShowFlashState(FlashState::kDone);
+    doneHold_->Start();
+    return;
+  }
+  ShowFailed(ReasonForFailedRun(errorTail_.Lines(), end));
 }
 
-void FlashSequencer::OnErrorOutputArrived() {
-  quietTimer_->Stop();
-  quietTimer_->Start();
+void FlashSequencer::OnErrorOutputArrived(RunId run, const std::string& chunk) {
+  if (run != currentRun_ || run == 0) {
+    return;
+  }
+  watchdog_->Stop();
+  watchdog_->Start();
+  errorTail_.Append(chunk);
+  // A rewrite during the flash shows "Changes detected!", which its progress must not cover.
+  if (progress_.Feed(chunk) && shown_ == FlashState::kFlashing) {
+    view_.ShowProgress(progress_.phase() == FlashProgress::Phase::kNone
+                           ? StatusIndicatorView::kNoProgress
+                           : progress_.percent());
+    view_.SetStatusHint(progress_.Hint(FlashStateText(FlashState::kFlashing)));
+  }
+}
+
+void FlashSequencer::OnRunEnded(RunId run, RunEnd end) {
+  if (run != currentRun_ || run == 0) {
+    return;
+  }
+  currentRun_ = 0;
+  watchdog_->Stop();
+  ShowEnd(end);
+  // Last: what waited for the end of a run with log comes after its outcome is shown.
+  Hold(false);
 }
 
 }  // namespace quillbrook

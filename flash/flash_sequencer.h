@@ -1,14 +1,16 @@
-// flash_sequencer.h: decides when a flash starts and when it counts as finished, and shows its
-// state.
+// flash_sequencer.h: decides when a flash starts and how it ended, and shows its state.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/one_shot_timer.h"
 #include "flash/avrdude_launcher.h"
+#include "flash/failure_reason.h"
+#include "flash/flash_progress.h"
 #include "flash/flash_state.h"
 
 namespace quillbrook {
@@ -23,42 +25,72 @@ struct FlashSources {
   std::function<int()> logMode;  // 1 log shown, 0 hidden, anything else launches nothing
 };
 
-// The transitions are driven by events and timers only, never guarded by what is shown: a rewrite
-// during a flash shows "Changes detected!", and the end of that flash then shows "Done" all the
-// same.
+// While a run with log goes on, no other flow of the program may run; what arrives meanwhile is
+// handled after its end, in order. The program holds its flows on request.
+struct FlowHold {
+  std::function<void()> hold;
+  std::function<void()> release;
+};
+
+// The transitions are driven by events and timers, not guarded by what is shown: a rewrite during
+// a flash shows "Changes detected!", and the end of that flash then shows how it ended all the
+// same. How a flash ended is decided by avrdude's exit status alone: 0 is "Done", held for
+// kDoneHold before "No changes"; anything else, or an avrdude that could not be started or stopped
+// answering, is "Failed" with a plain reason in the hint, held until the next request or change.
 class FlashSequencer {
  public:
   static constexpr std::chrono::milliseconds kAutoFlashDelay{2000};
   static constexpr std::chrono::milliseconds kLaunchDelay{100};
-  static constexpr std::chrono::milliseconds kQuietTime{2000};
   static constexpr std::chrono::milliseconds kDoneHold{2000};
+  // A run without log that prints nothing for this long and has not ended is taken for hung: a
+  // silent board still makes avrdude print a line every few seconds until it gives up.
+  static constexpr std::chrono::milliseconds kWatchdogTime{30000};
 
-  FlashSequencer(TimerFactory& timers, AvrdudeLauncher& launcher, StatusIndicatorView& view,
-                 FlashSources sources);
+  // `timers` serve the flows; `runTimers` the running flash itself (its watchdog), which a hold
+  // must not stop.
+  FlashSequencer(TimerFactory& timers, TimerFactory& runTimers, AvrdudeLauncher& launcher,
+                 StatusIndicatorView& view, FlashSources sources, FlowHold hold = {});
 
   void ShowFlashState(FlashState state);
   // A click on the status picture, or the auto-flash delay's expiry in auto mode.
   void RequestFlash();
   void OnHexChanged();
-  // Raised inside a log-mode launch, on the main thread, once avrdude has ended.
-  void OnAvrdudeEnded();
-  // Must be called on the main thread: the reader thread hands each chunk's arrival over first.
-  void OnErrorOutputArrived();
+  // A run's output and its end, each handed over to the main thread first. Events of a run other
+  // than the current one are ignored.
+  void OnErrorOutputArrived(RunId run, const std::string& chunk);
+  void OnRunEnded(RunId run, RunEnd end);
 
-  const std::string& flashArgs() const { return flashArgs_; }
+  // avrdude's arguments for the coming launch, as the last request expanded them.
+  const std::vector<std::string>& flashArgs() const { return flashArgs_; }
+  bool holdingFlows() const { return holding_; }
 
  private:
+  void Launch(bool withLog);
+  void Hold(bool on);
+  void ShowFailed(const std::string& reason);
+  void ShowEnd(RunEnd end);
+  // Stops what the last state left running, before a new state takes over.
+  void StopHolds();
+
   AvrdudeLauncher& launcher_;
   StatusIndicatorView& view_;
   FlashSources sources_;
-  std::string flashArgs_;
+  FlowHold hold_;
+  bool holding_ = false;
+  std::vector<std::string> flashArgs_;
+
+  FlashState shown_ = FlashState::kNoChanges;
+  // The run without log whose events count; 0 while none runs.
+  RunId currentRun_ = 0;
+  RunId lastRun_ = 0;
+  ErrorTail errorTail_;
+  FlashProgress progress_;
 
   std::unique_ptr<OneShotTimer> autoFlashDelay_;
   std::unique_ptr<OneShotTimer> logLaunchDelay_;
   std::unique_ptr<OneShotTimer> hiddenLaunchDelay_;
-  std::unique_ptr<OneShotTimer> quietTimer_;
-  std::unique_ptr<OneShotTimer> logDoneHold_;
-  std::unique_ptr<OneShotTimer> hiddenDoneHold_;
+  std::unique_ptr<OneShotTimer> watchdog_;
+  std::unique_ptr<OneShotTimer> doneHold_;
 };
 
 }  // namespace quillbrook

@@ -6,7 +6,8 @@
 namespace quillbrook {
 
 namespace {
-constexpr std::string_view kStateTexts = "No changes\r\nChanges detected!\r\nFlashing ...\r\nDone";
+constexpr std::string_view kStateTexts =
+    "No changes\r\nChanges detected!\r\nFlashing ...\r\nDone\r\nFailed";
 }  // namespace
 
 std::string FlashStateText(FlashState state) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,11 +39,12 @@ int OpenPidFd(pid_t pid) {
 
 }  // namespace
 
-PosixHiddenRun::PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput)
-    : pid_(pid), onErrorOutput_(std::move(onErrorOutput)) {}
+PosixHiddenRun::PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded)
+    : pid_(pid), onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
 
 std::unique_ptr<PosixHiddenRun> PosixHiddenRun::Start(const std::vector<std::string>& argv,
-                                                      ErrorOutputHandler onErrorOutput) {
+                                                      ErrorOutputHandler onErrorOutput,
+                                                      EndHandler onEnded) {
   std::optional<Pipe> input = OpenPipe();
   std::optional<Pipe> output = OpenPipe();
   std::optional<Pipe> error = OpenPipe();
@@ -61,7 +63,8 @@ std::unique_ptr<PosixHiddenRun> PosixHiddenRun::Start(const std::vector<std::str
   }
 
   // From here on the destructor kills and reaps the process if anything below fails.
-  std::unique_ptr<PosixHiddenRun> run(new PosixHiddenRun(spawned.pid, std::move(onErrorOutput)));
+  std::unique_ptr<PosixHiddenRun> run(
+      new PosixHiddenRun(spawned.pid, std::move(onErrorOutput), std::move(onEnded)));
   run->standardInput_ = std::move(input->writeEnd);
   run->standardOutput_ = std::move(output->readEnd);
   run->errorOutput_ = std::move(error->readEnd);
@@ -84,8 +87,9 @@ std::unique_ptr<PosixHiddenRun> PosixHiddenRun::Start(const std::vector<std::str
 }
 
 PosixHiddenRun::~PosixHiddenRun() {
-  Kill();
+  // First, so that the reader takes the effects of the kill for ours and reports no end.
   ending_.store(true);
+  Kill();
   if (reader_.joinable()) {
     // Cannot fail: an eventfd write only fails when its counter would overflow, and this is the
     // one write it ever gets.
@@ -112,8 +116,10 @@ void PosixHiddenRun::Reap() {
   if (reaped_) {
     return;
   }
-  // False only when the system reaped it for us (SIGCHLD ignored): gone either way.
-  ReapChild(pid_);
+  // False only when the system reaped it for us (SIGCHLD ignored): gone either way, status unknown.
+  if (!ReapChild(pid_, &waitStatus_)) {
+    waitStatus_ = 0;
+  }
   reaped_ = true;
 }
 
@@ -149,9 +155,28 @@ void PosixHiddenRun::ReadOutput() {
       ReadReported(watched[kStandardOutput], buffer);
     }
     if (watched[kExit].revents != 0) {
+      // Left a zombie until its group is cleared: while it is one, its pid, and so its process
+      // group's id, cannot pass to another process. Whatever avrdude left running in the group
+      // would otherwise hold the port past its end.
+      siginfo_t info{};
+      ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+      ::killpg(pid_, SIGKILL);
       Reap();
       watched[kExit].fd = -1;
     }
+  }
+  // Both pipes are at end-of-file and the process is reaped: every chunk has been handed over.
+  if (onEnded_ && !ending_.load()) {
+    RunEnd end;
+    {
+      const std::lock_guard lock(reapMutex_);
+      if (WIFSIGNALED(waitStatus_)) {
+        end.signal = WTERMSIG(waitStatus_);
+      } else {
+        end.exitStatus = WEXITSTATUS(waitStatus_);
+      }
+    }
+    onEnded_(end);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "flash/avrdude_launcher.h"
 #include "flash/pipe_posix.h"
 
 namespace quillbrook {
@@ -20,18 +21,23 @@ namespace quillbrook {
 // a reader thread. The reader blocks in poll() on the error output, the standard output, the
 // process's exit and a wake-up; it hands every chunk of error output to the handler, throws the
 // standard output away and reaps the process as soon as it exits. It ends by itself once both
-// pipes are at end-of-file and the process is reaped, so an idle run costs no thread and no CPU.
+// pipes are at end-of-file and the process is reaped, so an idle run costs no thread and no CPU;
+// its last act then is to hand over how the process ended, after every chunk of its output.
 // The pipes and the reader belong to this run alone, so nothing of one run can reach the next.
 class PosixHiddenRun {
  public:
   using ErrorOutputHandler = std::function<void(std::string chunk)>;
+  // How the process ended, from its wait status.
+  using EndHandler = std::function<void(RunEnd end)>;
 
   static constexpr std::size_t kChunkSize = 1024;
 
-  // Starts argv (argv[0] a full path). The handler runs on the reader thread. Null when the pipes,
-  // the process or the reader could not be created; nothing is left running then.
+  // Starts argv (argv[0] a full path). The handlers run on the reader thread; onEnded is not called
+  // for a run that is ended by its destruction. Null when the pipes, the process or the reader
+  // could not be created; nothing is left running then.
   static std::unique_ptr<PosixHiddenRun> Start(const std::vector<std::string>& argv,
-                                               ErrorOutputHandler onErrorOutput);
+                                               ErrorOutputHandler onErrorOutput,
+                                               EndHandler onEnded);
 
   // Ends the run: kills the process group unless the process was reaped already, wakes and joins
   // the reader, reaps the process and closes the pipes. Once it returns, no handler call of this
@@ -42,7 +48,7 @@ class PosixHiddenRun {
   PosixHiddenRun& operator=(const PosixHiddenRun&) = delete;
 
  private:
-  PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput);
+  PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded);
 
   void ReadOutput();
   void Kill();
@@ -50,6 +56,7 @@ class PosixHiddenRun {
 
   const pid_t pid_;
   const ErrorOutputHandler onErrorOutput_;
+  const EndHandler onEnded_;
   // Our end of the child's standard input: kept open and never written, so avrdude never sees
   // end of input, as when nobody types into its console.
   UniqueFd standardInput_;
@@ -62,6 +69,7 @@ class PosixHiddenRun {
   // signalled: reaping and killing exclude each other.
   std::mutex reapMutex_;
   bool reaped_ = false;  // guarded by reapMutex_
+  int waitStatus_ = 0;   // guarded by reapMutex_; valid once reaped_
 
   std::atomic<bool> ending_{false};
   std::thread reader_;

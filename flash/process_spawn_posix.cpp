@@ -90,9 +90,9 @@ SpawnResult SpawnProgram(const std::vector<std::string>& argv, const SpawnOption
   return {pid, 0};
 }
 
-bool ReapChild(pid_t pid) {
+bool ReapChild(pid_t pid, int* status) {
   while (true) {
-    const pid_t reaped = ::waitpid(pid, nullptr, 0);
+    const pid_t reaped = ::waitpid(pid, status, 0);
     if (reaped == pid) {
       return true;
     }

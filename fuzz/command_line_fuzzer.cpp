@@ -108,5 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(quillbrook::SplitCommandLine(QuoteForSplitting(clean)) == clean,
           "splitting does not undo the quoting");
+
+  // avrdude's arguments: the template is split first and each word expanded on its own, so a
+  // value, whatever it holds, stays inside its word. Every word of the template is quoted here,
+  // so none is dropped, even when it expands to nothing.
+  if (port.find('%') == std::string::npos && port.find('\0') == std::string::npos &&
+      hex.find('\0') == std::string::npos) {
+    std::vector<std::string> expected;
+    for (const std::string& word : clean) {
+      expected.push_back(ExpandByTokens(word, port, hex));
+    }
+    Require(quillbrook::AvrdudeArguments(QuoteForSplitting(clean), port, hex,
+                                         quillbrook::CommandLineForm::kAsBuilt) == expected,
+            "a value changed the words of the template");
+  }
   return 0;
 }

@@ -44,7 +44,7 @@ std::string HomeDirectory() {
 
 }  // namespace
 
-std::string ProgramDirectory() {
+std::string ProgramFile() {
   // The link's length is not known beforehand; grow the buffer until the whole target fits.
   std::vector<char> buffer(256);
   for (;;) {
@@ -53,12 +53,16 @@ std::string ProgramDirectory() {
       return {};
     }
     if (static_cast<std::size_t>(length) < buffer.size()) {
-      const std::string target(buffer.data(), static_cast<std::size_t>(length));
-      const std::size_t slash = target.rfind('/');
-      return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+      return std::string(buffer.data(), static_cast<std::size_t>(length));
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::string ProgramDirectory() {
+  const std::string file = ProgramFile();
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 std::string ChooseSettingsPath(std::string_view programDirectory, bool programDirectoryWritable,

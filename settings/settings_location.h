@@ -6,8 +6,10 @@
 
 namespace quillbrook {
 
-// The directory of the program's own file (/proc/self/exe), ending in '/'; "" when the system
-// does not say.
+// The program's own file (/proc/self/exe), as a full path; "" when the system does not say.
+std::string ProgramFile();
+
+// The directory of the program's own file, ending in '/'; "" when the system does not say.
 std::string ProgramDirectory();
 
 // The settings file's full path: "quillbrook.ini" in programDirectory when that directory is

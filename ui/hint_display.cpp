@@ -86,11 +86,17 @@ bool HintDisplay::SetHint(const QWidget* control, const QString& text) {
     if (text.isEmpty()) {
       HideTip();
     } else {
-      tip_->setText(text);
-      tip_->adjustSize();
+      SetTipText(text);
     }
   }
   return true;
+}
+
+void HintDisplay::SetTipText(const QString& text) {
+  tip_->setText(text);
+  // Also its window's name, which the desktop's accessibility tools and window lists read.
+  tip_->setWindowTitle(text);
+  tip_->adjustSize();
 }
 
 bool HintDisplay::IsShown() const {
@@ -180,8 +186,7 @@ void HintDisplay::ShowTip() {
   if (text.isEmpty()) {
     return;
   }
-  tip_->setText(text);
-  tip_->adjustSize();
+  SetTipText(text);
   QPoint place = pointer_ + kOffsetFromPointer;
   if (const QScreen* screen = QGuiApplication::screenAt(pointer_)) {
     // Kept on the screen the pointer is on.

@@ -57,6 +57,7 @@ class HintDisplay : public QObject {
   void PointerGone(QWidget* control);
   void Retire(QWidget* control);
   void ShowTip();
+  void SetTipText(const QString& text);
   void HideTip();
 
   QHash<const QWidget*, QString> hints_;

@@ -50,7 +50,12 @@ void StatusAnimation::ShowStatusPicture(FlashState state) {
     pendingStep_ = nullptr;
   }
   playing_ = &FramesOf(state);
+  window_.statusPicture()->ShowProgress(kNoProgress);
   ShowFrame(0);
+}
+
+void StatusAnimation::ShowProgress(int percent) {
+  window_.statusPicture()->ShowProgress(percent);
 }
 
 void StatusAnimation::SetStatusHint(const std::string& text) {

@@ -25,6 +25,7 @@ class StatusAnimation : public StatusIndicatorView {
   // Restarts the state's picture at its first frame, also when it is the one already shown.
   void ShowStatusPicture(FlashState state) override;
   void SetStatusHint(const std::string& text) override;
+  void ShowProgress(int percent) override;
 
  private:
   struct Frame {
@@ -39,7 +40,7 @@ class StatusAnimation : public StatusIndicatorView {
   MainWindow& window_;
   TimerFactory& timers_;
   // Each picture is decoded once, at its first show; they are a few kilobytes each.
-  std::array<std::vector<Frame>, 4> frames_;
+  std::array<std::vector<Frame>, 5> frames_;
   const std::vector<Frame>* playing_ = nullptr;
   std::size_t current_ = 0;
   // One timer per frame delay in use; a step is pending on at most one of them.

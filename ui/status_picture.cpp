@@ -11,9 +11,19 @@ StatusPicture::StatusPicture(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+const QColor StatusPicture::kProgressColour(0, 102, 204);
+
 void StatusPicture::ShowFrame(const QImage& frame) {
   frame_ = frame;
   update();
+}
+
+void StatusPicture::ShowProgress(int percent) {
+  const int clamped = percent < 0 ? -1 : qMin(percent, 100);
+  if (clamped != progress_) {
+    progress_ = clamped;
+    update();
+  }
 }
 
 void StatusPicture::paintEvent(QPaintEvent* /*event*/) {
@@ -21,6 +31,12 @@ void StatusPicture::paintEvent(QPaintEvent* /*event*/) {
   painter.fillRect(rect(), Qt::white);
   if (!frame_.isNull()) {
     painter.drawImage(0, 0, frame_);
+  }
+  if (progress_ >= 0) {
+    const int track = width() - kProgressLeft;
+    painter.fillRect(kProgressLeft, kProgressTop, track, kProgressHeight, Qt::white);
+    painter.fillRect(kProgressLeft, kProgressTop, track * progress_ / 100, kProgressHeight,
+                     kProgressColour);
   }
 }
 

@@ -18,6 +18,17 @@ class StatusPicture : public QWidget {
   void ShowFrame(const QImage& frame);
   const QImage& Frame() const { return frame_; }
 
+  // A thin bar along the visible bottom edge, `percent` (0 to 100) of its width, over the frame;
+  // a negative value removes it.
+  void ShowProgress(int percent);
+  int Progress() const { return progress_; }
+  static const QColor kProgressColour;
+  // The bar's rows, in the picture's own coordinates (its top and left two pixels lie outside the
+  // window's client area).
+  static constexpr int kProgressTop = 44;
+  static constexpr int kProgressHeight = 3;
+  static constexpr int kProgressLeft = 2;
+
  signals:
   void clicked();
 
@@ -28,6 +39,7 @@ class StatusPicture : public QWidget {
 
  private:
   QImage frame_;
+  int progress_ = -1;
   bool pressed_ = false;
 };
 

@@ -45,7 +45,7 @@ class BoardProcess:
     time.monotonic().
     """
 
-    def __init__(self, directory, binary=None, start_timeout=10.0):
+    def __init__(self, directory, binary=None, start_timeout=10.0, baud=None):
         self.binary = binary or os.environ["QUILLBROOK_STK500_BOARD"]
         self.port = os.path.join(directory, "board-port")
         self.flash_path = os.path.join(directory, "board-flash.bin")
@@ -55,7 +55,10 @@ class BoardProcess:
         self.programmed_at = {}
         self.resets_at = []
         with open(self.error_path, "w") as errors:
-            self.process = subprocess.Popen([self.binary, self.port, self.flash_path],
+            command = [self.binary, self.port, self.flash_path]
+            if baud is not None:
+                command.append(str(baud))  # answers as slowly as a real board on that line
+            self.process = subprocess.Popen(command,
                                             stdout=subprocess.PIPE, stderr=errors, text=True)
         self._reader = threading.Thread(target=self._read_output, daemon=True)
         self._reader.start()

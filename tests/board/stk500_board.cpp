@@ -1,8 +1,11 @@
 // stk500_board.cpp: a simulated Arduino Uno for end-to-end tests: an STK500v1 bootloader for an
 // ATmega328P served on a pseudo-terminal, its flash memory saved to a file after every session.
 //
-// Usage: stk500_board PORT_LINK FLASH_FILE
+// Usage: stk500_board PORT_LINK FLASH_FILE [BAUD]
 //
+// With BAUD, every answer waits for the time the bytes it answers and its own bytes would take on a
+// serial line of that speed (10 bits a byte), so that an upload takes as long as on a real board
+// and its progress can be watched; without, the board answers at once.
 // PORT_LINK becomes a symbolic link to the pseudo-terminal, a stable name to give avrdude as -P.
 // As with a real board on USB, no process holds the port while no programmer uses it, so a port
 // list that skips ports in use offers it.
@@ -18,11 +21,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -124,7 +129,7 @@ int OpenStopSignals(std::error_code& error) {
 
 // Answers the host until a stop signal arrives. Returns what else ended it; empty after the signal.
 std::string Serve(PseudoTerminal& port, int stop_signals, Atmega328p& chip,
-                  const fs::path& flash_file) {
+                  const fs::path& flash_file, long baud) {
   Stk500Bootloader bootloader(chip);
   int sessions_saved = 0;
   std::array<pollfd, 3> watched{{{port.master_fd(), POLLIN | POLLPRI, 0},
@@ -166,6 +171,14 @@ std::string Serve(PseudoTerminal& port, int stop_signals, Atmega328p& chip,
       sessions_saved = bootloader.sessions_ended();
       std::cout << "programmed " << sessions_saved << std::endl;
     }
+    if (baud > 0 && !reply.empty()) {
+      const long long nanoseconds =
+          static_cast<long long>(input.bytes.size() + reply.size()) * 10 * 1'000'000'000LL / baud;
+      timespec line{static_cast<time_t>(nanoseconds / 1'000'000'000LL),
+                    static_cast<long>(nanoseconds % 1'000'000'000LL)};
+      while (::nanosleep(&line, &line) != 0 && errno == EINTR) {
+      }
+    }
     std::size_t dropped = 0;
     if (std::error_code error = port.Send(reply, dropped)) {
       return "cannot write the pseudo-terminal: " + error.message();
@@ -177,12 +190,13 @@ std::string Serve(PseudoTerminal& port, int stop_signals, Atmega328p& chip,
 }
 
 int Run(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: stk500_board PORT_LINK FLASH_FILE\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: stk500_board PORT_LINK FLASH_FILE [BAUD]\n";
     return 2;
   }
   const fs::path link = argv[1];
   const fs::path flash_file = argv[2];
+  const long baud = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
 
   std::error_code error;
   const int stop_signals = OpenStopSignals(error);
@@ -206,7 +220,7 @@ int Run(int argc, char** argv) {
   }
   std::cout << "ready " << port->slave_path() << std::endl;
 
-  const std::string failure = Serve(*port, stop_signals, chip, flash_file);
+  const std::string failure = Serve(*port, stop_signals, chip, flash_file, baud);
   UnlinkPort(link, port->slave_path());
   ::close(stop_signals);
   if (!failure.empty()) {

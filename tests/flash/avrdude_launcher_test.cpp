@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "flash/param_template.h"
+#include "flash/command_line.h"
 #include "tests/flash/fake_record.h"
 #include "tests/flash/file_fixtures.h"
 
@@ -47,7 +47,8 @@ constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::others_exec;
 
 constexpr const char* kFakeVariables[] = {"FAKE_AVRDUDE_STDOUT_BYTES", "FAKE_AVRDUDE_STDOUT",
-                                          "FAKE_AVRDUDE_STDERR", "FAKE_AVRDUDE_HANG"};
+                                          "FAKE_AVRDUDE_STDERR", "FAKE_AVRDUDE_HANG",
+                                          "FAKE_AVRDUDE_EXIT"};
 
 // Waits for something another process or thread brings about, looking again every few ms.
 bool WaitUntil(const std::function<bool()>& done) {
@@ -110,9 +111,14 @@ std::vector<pid_t> Children() {
   return children;
 }
 
-// True while `pid` names a process, a zombie included.
-bool Exists(pid_t pid) {
-  return ::kill(pid, 0) == 0 || errno != ESRCH;
+// True while `pid` runs: a zombie has ended (avrdude runs under our runner, which reaps it, or,
+// when both were killed together, the system does).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t commEnd = line.rfind(')');
+  return commEnd != std::string::npos && commEnd + 2 < line.size() && line[commEnd + 2] != 'Z';
 }
 
 struct Record {
@@ -125,11 +131,9 @@ struct Record {
 class EventRecorder {
  public:
   LaunchEvents Events() {
-    return {[this] { Ended(); }, [this](std::string chunk) { Arrived(std::move(chunk)); }};
+    return {[this](RunId run, std::string chunk) { Arrived(run, std::move(chunk)); },
+            [this](RunId run, RunEnd end) { RunEnded(run, end); }};
   }
-
-  // Runs inside avrdudeEnded, on the thread that raised it.
-  std::function<void()> whenEnded;
 
   // The error output received, once it is at least `size` bytes long or kPatience has passed.
   std::string WaitForErrorOutput(std::size_t size) {
@@ -145,23 +149,36 @@ class EventRecorder {
     const std::lock_guard lock(mutex_);
     return chunkSizes_;
   }
-  int EndedCount() const {
+  // The ends of runs, with the run they were raised for and how much error output had arrived
+  // before each.
+  struct HiddenEnd {
+    RunId run;
+    RunEnd end;
+    std::size_t outputBefore;
+  };
+  std::vector<HiddenEnd> WaitForHiddenEnds(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kPatience, [&] { return hiddenEnds_.size() >= count; });
+    return hiddenEnds_;
+  }
+  std::vector<HiddenEnd> HiddenEnds() const {
     const std::lock_guard lock(mutex_);
-    return ended_;
+    return hiddenEnds_;
+  }
+  std::vector<RunId> ChunkRuns() const {
+    const std::lock_guard lock(mutex_);
+    return chunkRuns_;
   }
 
  private:
-  void Ended() {
-    {
-      const std::lock_guard lock(mutex_);
-      ++ended_;
-    }
-    if (whenEnded) {
-      whenEnded();
-    }
-  }
-  void Arrived(std::string chunk) {
+  void RunEnded(RunId run, RunEnd end) {
     const std::lock_guard lock(mutex_);
+    hiddenEnds_.push_back(HiddenEnd{run, end, errorOutput_.size()});
+    changed_.notify_all();
+  }
+  void Arrived(RunId run, std::string chunk) {
+    const std::lock_guard lock(mutex_);
+    chunkRuns_.push_back(run);
     chunkSizes_.push_back(chunk.size());
     errorOutput_ += chunk;
     changed_.notify_all();
@@ -171,7 +188,8 @@ class EventRecorder {
   std::condition_variable changed_;
   std::string errorOutput_;
   std::vector<std::size_t> chunkSizes_;
-  int ended_ = 0;
+  std::vector<RunId> chunkRuns_;
+  std::vector<HiddenEnd> hiddenEnds_;
 };
 
 class AvrdudeLauncherTest : public ::testing::Test {
@@ -199,8 +217,10 @@ class AvrdudeLauncherTest : public ::testing::Test {
     return path;
   }
 
+  // With the log runner, which runs avrdude inside the terminal and makes it die with us.
   std::unique_ptr<AvrdudeLauncher> MakeLauncher(const std::string& terminal = "") {
-    return CreateAvrdudeLauncher({own_, "relative:" + path_ + "::", terminal}, events_.Events());
+    return CreateAvrdudeLauncher(
+        {own_, "relative:" + path_ + "::", terminal, QUILLBROOK_LOG_RUNNER}, events_.Events());
   }
 
   // The records the fakes in role `role` ("avrdude", "terminal") left, removed once read.
@@ -250,14 +270,14 @@ class AvrdudeLauncherTest : public ::testing::Test {
 
 TEST_F(AvrdudeLauncherTest, AvrdudeReceivesTheExpandedTemplateSplitAndNoShellSeesIt) {
   const std::string avrdude = Install(QUILLBROOK_FAKE_AVRDUDE, own_, "avrdude");
-  const std::string flashArgs =
-      ExpandParamTemplate(R"(-p m328p -P %1 -U "flash:w:%2:i" -o %2 -C a\\b\\"c d" -x "q\"uote" )"
-                          R"(;|&$() $(touch pwned) `touch pwned` 'single quoted' 100%%)",
-                          "ttyUSB0", "my dir/fw (1);$HOME.hex");
+  const Words flashArgs =
+      AvrdudeArguments(R"(-p m328p -P %1 -U "flash:w:%2:i" -o %2 -C a\\b\\"c d" -x "q\"uote" )"
+                       R"(;|&$() $(touch pwned) `touch pwned` 'single quoted' 100%%)",
+                       "ttyUSB0", "my dir/fw (1);$HOME.hex", CommandLineForm::kAsBuilt);
   const CurrentDirectory inWork(root_.MakeDirectory("work"));
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog(flashArgs), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog(flashArgs, 1), LaunchResult::kStarted);
 
   const std::vector<Record> records = WaitForRecords("avrdude", 1);
   ASSERT_EQ(records.size(), 1u);
@@ -269,9 +289,7 @@ TEST_F(AvrdudeLauncherTest, AvrdudeReceivesTheExpandedTemplateSplitAndNoShellSee
                                     "-U",
                                     "flash:w:my dir/fw (1);$HOME.hex:i",
                                     "-o",
-                                    "my",
-                                    "dir/fw",
-                                    "(1);$HOME.hex",
+                                    "my dir/fw (1);$HOME.hex",
                                     "-C",
                                     R"(a\\b\c d)",
                                     "-x",
@@ -298,10 +316,11 @@ TEST_F(AvrdudeLauncherTest, HiddenRunReportsItsErrorOutputInChunksAndEndsByItsel
   ::setenv("FAKE_AVRDUDE_STDOUT_BYTES", "300000", 1);
   ::setenv("FAKE_AVRDUDE_STDOUT", "standard output", 1);
   ::setenv("FAKE_AVRDUDE_STDERR", errorText.c_str(), 1);
+  ::setenv("FAKE_AVRDUDE_EXIT", "3", 1);
   const std::size_t threadsBefore = ThreadsBeforeLaunching();
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 7), LaunchResult::kStarted);
 
   EXPECT_EQ(events_.WaitForErrorOutput(errorText.size()), errorText);
   // avrdude ended by itself: it is reaped at once and its reader is gone, without a new launch.
@@ -314,7 +333,15 @@ TEST_F(AvrdudeLauncherTest, HiddenRunReportsItsErrorOutputInChunksAndEndsByItsel
     EXPECT_GE(size, 1u);
     EXPECT_LE(size, 1024u);
   }
-  EXPECT_EQ(events_.EndedCount(), 0);
+  for (const RunId run : events_.ChunkRuns()) {
+    EXPECT_EQ(run, 7u);
+  }
+  // Its end comes once, with its exit status, after all of its output.
+  const auto ends = events_.WaitForHiddenEnds(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].run, 7u);
+  EXPECT_EQ(ends[0].end, (RunEnd::Exited(3)));
+  EXPECT_EQ(ends[0].outputBefore, errorText.size());
 }
 
 TEST_F(AvrdudeLauncherTest, NextLaunchKillsTheRunningAvrdudeFirst) {
@@ -322,16 +349,18 @@ TEST_F(AvrdudeLauncherTest, NextLaunchKillsTheRunningAvrdudeFirst) {
   ::setenv("FAKE_AVRDUDE_HANG", "1", 1);
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog("first"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog({"first"}, 1), LaunchResult::kStarted);
   const std::vector<Record> first = WaitForRecords("avrdude", 1);
   ASSERT_EQ(first.size(), 1u);
-  ASSERT_EQ(launcher->LaunchWithoutLog("second"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog({"second"}, 2), LaunchResult::kStarted);
 
-  EXPECT_FALSE(Exists(first[0].pid)) << "killed and reaped before the launch returned";
+  EXPECT_TRUE(WaitUntil([&] { return !Running(first[0].pid); })) << "killed by the launch";
   const std::vector<Record> second = WaitForRecords("avrdude", 1);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].argv.at(1), "second");
-  EXPECT_EQ(Children(), std::vector<pid_t>{second[0].pid});
+  EXPECT_TRUE(Running(second[0].pid));
+  EXPECT_EQ(Children().size(), 1u) << "the second run's runner alone";
+  EXPECT_TRUE(events_.HiddenEnds().empty()) << "a run we ended has no end of its own to report";
 }
 
 TEST_F(AvrdudeLauncherTest, DestroyingTheLauncherKillsAHangingAvrdude) {
@@ -339,13 +368,13 @@ TEST_F(AvrdudeLauncherTest, DestroyingTheLauncherKillsAHangingAvrdude) {
   ::setenv("FAKE_AVRDUDE_HANG", "1", 1);
   const std::size_t threadsBefore = ThreadsBeforeLaunching();
   std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
-  ASSERT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kStarted);
   const std::vector<Record> records = WaitForRecords("avrdude", 1);
   ASSERT_EQ(records.size(), 1u);
 
   launcher.reset();
 
-  EXPECT_FALSE(Exists(records[0].pid));
+  EXPECT_TRUE(WaitUntil([&] { return !Running(records[0].pid); }));
   EXPECT_TRUE(Children().empty());
   EXPECT_EQ(Threads(), threadsBefore);
 }
@@ -354,82 +383,77 @@ TEST_F(AvrdudeLauncherTest, MissingAvrdudeStartsNothingAndRaisesNoEvent) {
   Install(QUILLBROOK_FAKE_TERMINAL, own_, "fake-terminal");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher("fake-terminal");
 
-  EXPECT_EQ(launcher->LaunchWithLog("-v"), LaunchResult::kAvrdudeNotFound);
-  EXPECT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kAvrdudeNotFound);
+  EXPECT_EQ(launcher->LaunchWithLog({"-v"}, 1), LaunchResult::kAvrdudeNotFound);
+  EXPECT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kAvrdudeNotFound);
 
   // A run still going is ended all the same.
   const std::string avrdude = Install(QUILLBROOK_FAKE_AVRDUDE, path_, "avrdude");
   ::setenv("FAKE_AVRDUDE_HANG", "1", 1);
-  ASSERT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kStarted);
   const std::vector<Record> running = WaitForRecords("avrdude", 1);
   ASSERT_EQ(running.size(), 1u);
   fs::remove(avrdude);
-  EXPECT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kAvrdudeNotFound);
+  EXPECT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kAvrdudeNotFound);
 
-  EXPECT_FALSE(Exists(running[0].pid));
+  EXPECT_TRUE(WaitUntil([&] { return !Running(running[0].pid); }));
   EXPECT_TRUE(Children().empty());
   EXPECT_TRUE(TakeRecords("terminal").empty());
   EXPECT_TRUE(TakeRecords("avrdude").empty());
-  EXPECT_EQ(events_.EndedCount(), 0);
+  EXPECT_TRUE(events_.HiddenEnds().empty());
   EXPECT_EQ(events_.ErrorOutput(), "");
 }
 
-TEST_F(AvrdudeLauncherTest, LogModeRunsAvrdudeInTheTerminalAndRaisesEndedOnceItHasEnded) {
+TEST_F(AvrdudeLauncherTest, LogModeRunsAvrdudeThroughTheRunnerInTheTerminalAndReportsItsEnd) {
   const std::string terminal = Install(QUILLBROOK_FAKE_TERMINAL, own_, "fake-terminal");
   const std::string avrdude = Install(QUILLBROOK_FAKE_AVRDUDE, path_, "avrdude");
-  std::vector<Record> avrdudeAtEnd;
-  std::thread::id endedOn;
-  events_.whenEnded = [&] {
-    avrdudeAtEnd = TakeRecords("avrdude");
-    endedOn = std::this_thread::get_id();
-  };
+  ::setenv("FAKE_AVRDUDE_STDERR", "avrdude: writing flash\n", 1);
+  ::setenv("FAKE_AVRDUDE_EXIT", "0", 1);
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher("fake-terminal");
 
-  // Only the log mode strips the command line: the quoted word loses its trailing blanks.
-  ASSERT_EQ(launcher->LaunchWithLog("  -v \"x y \t\r\n"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithLog({"-v", "x y"}, 4), LaunchResult::kStarted);
 
-  EXPECT_EQ(events_.EndedCount(), 1);
-  EXPECT_EQ(endedOn, std::this_thread::get_id());
-  ASSERT_EQ(avrdudeAtEnd.size(), 1u) << "avrdude had run when avrdudeEnded came";
-  EXPECT_EQ(avrdudeAtEnd[0].argv, (Words{avrdude, "-v", "x y"}));
+  const auto ends = events_.WaitForHiddenEnds(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].run, 4u);
+  EXPECT_EQ(ends[0].end, (RunEnd::Exited(0)));
+  // Its error output was shown in the terminal and came here too, before the end.
+  EXPECT_EQ(ends[0].outputBefore, std::string("avrdude: writing flash\n").size());
+  EXPECT_EQ(events_.ErrorOutput(), "avrdude: writing flash\n");
+  const std::vector<Record> ran = TakeRecords("avrdude");
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0].argv, (Words{avrdude, "-v", "x y"}));
   const std::vector<Record> terminals = TakeRecords("terminal");
   ASSERT_EQ(terminals.size(), 1u);
-  EXPECT_EQ(terminals[0].argv, (Words{terminal, "-e", avrdude, "-v", "x y"}));
-  EXPECT_TRUE(Children().empty()) << "the terminal was waited for and reaped";
-
-  // Empty arguments start the bare program.
-  ASSERT_EQ(launcher->LaunchWithLog(""), LaunchResult::kStarted);
-  EXPECT_EQ(events_.EndedCount(), 2);
-  ASSERT_EQ(avrdudeAtEnd.size(), 1u);
-  EXPECT_EQ(avrdudeAtEnd[0].argv, Words{avrdude});
-
-  // The run without log takes the same line unstripped.
-  ASSERT_EQ(launcher->LaunchWithoutLog("  -v \"x y \t\r\n"), LaunchResult::kStarted);
-  const std::vector<Record> hidden = WaitForRecords("avrdude", 1);
-  ASSERT_EQ(hidden.size(), 1u);
-  EXPECT_EQ(hidden[0].argv, (Words{avrdude, "-v", "x y \t\r\n"}));
-  EXPECT_EQ(events_.EndedCount(), 2);
+  ASSERT_EQ(terminals[0].argv.size(), 8u);
+  EXPECT_EQ(terminals[0].argv[0], terminal);
+  EXPECT_EQ(terminals[0].argv[1], "-e");
+  EXPECT_EQ(terminals[0].argv[2], QUILLBROOK_LOG_RUNNER);
+  EXPECT_EQ(terminals[0].argv[3], "--log-run");
+  EXPECT_EQ(terminals[0].argv[5], avrdude);
+  EXPECT_EQ(terminals[0].argv[6], "-v");
+  EXPECT_EQ(terminals[0].argv[7], "x y");
+  EXPECT_TRUE(WaitUntil([] { return Children().empty(); })) << "the terminal is reaped";
 }
 
 TEST_F(AvrdudeLauncherTest, NothingStartsWithoutATerminalOrWithArgumentsNoProgramCanReceive) {
   Install(QUILLBROOK_FAKE_AVRDUDE, own_, "avrdude");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher("no-such-terminal");
 
-  EXPECT_EQ(launcher->LaunchWithLog("-v"), LaunchResult::kTerminalNotFound);
+  EXPECT_EQ(launcher->LaunchWithLog({"-v"}, 1), LaunchResult::kTerminalNotFound);
   // The preferred terminal is missing; the defaults come next.
   Install(QUILLBROOK_FAKE_TERMINAL, path_, "xterm");
-  const std::string withNul = "-U flash:w:a\0b.hex:i"s;
-  EXPECT_EQ(launcher->LaunchWithLog(withNul), LaunchResult::kInvalidArguments);
-  EXPECT_EQ(launcher->LaunchWithoutLog(withNul), LaunchResult::kInvalidArguments);
+  const Words withNul{"-U", "flash:w:a\0b.hex:i"s};
+  EXPECT_EQ(launcher->LaunchWithLog(withNul, 1), LaunchResult::kInvalidArguments);
+  EXPECT_EQ(launcher->LaunchWithoutLog(withNul, 1), LaunchResult::kInvalidArguments);
 
   EXPECT_TRUE(Children().empty());
   EXPECT_TRUE(TakeRecords("terminal").empty());
   EXPECT_TRUE(TakeRecords("avrdude").empty());
-  EXPECT_EQ(events_.EndedCount(), 0);
+  EXPECT_TRUE(events_.HiddenEnds().empty());
 
-  ASSERT_EQ(launcher->LaunchWithLog("-v"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithLog({"-v"}, 2), LaunchResult::kStarted);
+  EXPECT_EQ(events_.WaitForHiddenEnds(1).size(), 1u);
   EXPECT_EQ(TakeRecords("terminal").size(), 1u);
-  EXPECT_EQ(events_.EndedCount(), 1);
 }
 
 TEST_F(AvrdudeLauncherTest, StartedProgramsInheritNoDescriptorButTheStandardStreams) {
@@ -440,21 +464,24 @@ TEST_F(AvrdudeLauncherTest, StartedProgramsInheritNoDescriptorButTheStandardStre
   ASSERT_GT(careless, 2);
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher("fake-terminal");
 
-  ASSERT_EQ(launcher->LaunchWithLog("-v"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithLog({"-v"}, 1), LaunchResult::kStarted);
+  ASSERT_EQ(events_.WaitForHiddenEnds(1).size(), 1u);
   const std::vector<Record> terminal = TakeRecords("terminal");
   const std::vector<Record> withLog = TakeRecords("avrdude");
-  ASSERT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kStarted);
+  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 2), LaunchResult::kStarted);
   const std::vector<Record> withoutLog = WaitForRecords("avrdude", 1);
   ::close(careless);
 
   ASSERT_EQ(terminal.size(), 1u);
   ASSERT_EQ(withLog.size(), 1u);
   ASSERT_EQ(withoutLog.size(), 1u);
-  // With log, the terminal and avrdude have our standard streams, as far as they are open.
-  for (const Record& record : {terminal[0], withLog[0]}) {
-    for (const int fd : record.descriptors) {
-      EXPECT_LE(fd, 2) << record.argv.at(0);
-    }
+  // With log, the terminal has our standard streams, avrdude the terminal's and the runner's
+  // pipe for its error output.
+  for (const int fd : terminal[0].descriptors) {
+    EXPECT_LE(fd, 2) << terminal[0].argv.at(0);
+  }
+  for (const int fd : withLog[0].descriptors) {
+    EXPECT_LE(fd, 2) << withLog[0].argv.at(0);
   }
   // Without log, all three are its pipes.
   EXPECT_EQ(withoutLog[0].descriptors, (std::vector<int>{0, 1, 2}));
@@ -465,11 +492,17 @@ TEST_F(AvrdudeLauncherTest, FileWithoutAnExecutableFormatIsNeverHandedToAShell) 
   WriteFile(own_ + "/avrdude", "touch ran-in-a-shell\n", kExecutable);
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  EXPECT_EQ(launcher->LaunchWithoutLog("-v"), LaunchResult::kStartFailed);
+  // The runner that would become avrdude starts; its exec fails, and the run ends saying why.
+  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kStarted);
+  const auto ends = events_.WaitForHiddenEnds(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].end, RunEnd::Exited(127));
+  EXPECT_NE(events_.ErrorOutput().find("could not be started: Exec format error"),
+            std::string::npos)
+      << events_.ErrorOutput();
 
-  EXPECT_TRUE(Children().empty());
+  EXPECT_TRUE(WaitUntil([] { return Children().empty(); }));
   EXPECT_FALSE(fs::exists(root_.path() / "work" / "ran-in-a-shell"));
-  EXPECT_EQ(events_.ErrorOutput(), "");
 }
 
 TEST_F(AvrdudeLauncherTest, ManyRunsLeaveNoZombieDescriptorOrThread) {
@@ -484,7 +517,8 @@ TEST_F(AvrdudeLauncherTest, ManyRunsLeaveNoZombieDescriptorOrThread) {
       // Every other avrdude hangs and is killed by the next launch; the others end by themselves,
       // the last one among them.
       ::setenv("FAKE_AVRDUDE_HANG", run % 2 == 0 ? "1" : "0", 1);
-      ASSERT_EQ(launcher->LaunchWithoutLog("run " + std::to_string(run)), LaunchResult::kStarted);
+      ASSERT_EQ(launcher->LaunchWithoutLog({"run", std::to_string(run)}, 1),
+                LaunchResult::kStarted);
       ASSERT_EQ(WaitForRecords("avrdude", 1).size(), 1u) << "run " << run;
       if (run == 0) {
         descriptorsWithOneRun = OpenDescriptors();
@@ -532,8 +566,10 @@ TEST(ReadLaunchEnvironment, TakesPathAndTerminalFromTheEnvironment) {
   {
     const ScopedVariable path("PATH", "/opt/a:/opt/b");
     const ScopedVariable terminal("TERMINAL", "kitty");
-    const LaunchEnvironment environment = ReadLaunchEnvironment("/opt/quillbrook");
+    const LaunchEnvironment environment =
+        ReadLaunchEnvironment("/opt/quillbrook", "/opt/quillbrook/quillbrook");
     EXPECT_EQ(environment.programDirectory, "/opt/quillbrook");
+    EXPECT_EQ(environment.logRunner, "/opt/quillbrook/quillbrook");
     EXPECT_EQ(environment.path, "/opt/a:/opt/b");
     EXPECT_EQ(environment.terminal, "kitty");
   }
@@ -541,7 +577,7 @@ TEST(ReadLaunchEnvironment, TakesPathAndTerminalFromTheEnvironment) {
     // Without PATH the system's default search path applies, as for any started program.
     const ScopedVariable path("PATH", nullptr);
     const ScopedVariable terminal("TERMINAL", nullptr);
-    const LaunchEnvironment environment = ReadLaunchEnvironment("");
+    const LaunchEnvironment environment = ReadLaunchEnvironment("", "");
     EXPECT_NE(environment.path.find("/bin"), std::string::npos) << environment.path;
     EXPECT_EQ(environment.terminal, "");
   }

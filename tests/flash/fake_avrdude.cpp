@@ -6,6 +6,7 @@
 //   FAKE_AVRDUDE_STDOUT         this text to standard output
 //   FAKE_AVRDUDE_STDERR         this text to the error output (written last)
 //   FAKE_AVRDUDE_HANG           "1": sleep until killed instead of exiting
+//   FAKE_AVRDUDE_EXIT           the exit status (default 0)
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,5 +51,5 @@ int main(int argc, char** argv) {
       ::pause();
     }
   }
-  return 0;
+  return static_cast<int>(std::strtol(Variable("FAKE_AVRDUDE_EXIT"), nullptr, 10));
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/flows/program_rig.h"
 
@@ -30,8 +31,9 @@ class FlashFlowTest : public ::testing::Test {
         hexFile_ + "\n"));
     rig_.Start();
   }
-  std::string ExpectedArgs() const {
-    return "-c arduino -p m328p -P /dev/ttyUSB1 -b 115200 -U \"flash:w:" + hexFile_ + ":i\"";
+  std::vector<std::string> ExpectedArgs() const {
+    return {"-c",           "arduino", "-p",     "m328p", "-P",
+            "/dev/ttyUSB1", "-b",      "115200", "-U",    "flash:w:" + hexFile_ + ":i"};
   }
   FlashState Shows() const { return rig_.status.Current(); }
 
@@ -56,13 +58,16 @@ TEST_F(FlashFlowTest, ARewriteIsFlashedInAutoModeWithoutLogAndTheIndicatorFollow
   EXPECT_THAT(rig_.launcher->launches(),
               ElementsAre(Launch{Kind::kWithoutLog, ExpectedArgs(), 2100ms}));
 
-  // avrdude's error output arrives on the reader thread and is handed to the main thread.
+  // avrdude's error output and its end arrive on the reader thread and are handed to the main
+  // thread.
   rig_.AdvanceTo(2500ms);
   rig_.launcher->EmitErrorOutputFromReaderThread("avrdude: AVR device initialized\n");
   EXPECT_EQ(rig_.main.RunPending(), 1u);
-  rig_.AdvanceTo(4499ms);
-  EXPECT_EQ(Shows(), FlashState::kFlashing);
   rig_.AdvanceTo(4500ms);
+  EXPECT_EQ(Shows(), FlashState::kFlashing);
+  rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));
+  EXPECT_EQ(Shows(), FlashState::kFlashing) << "only once the main thread takes it";
+  EXPECT_EQ(rig_.main.RunPending(), 1u);
   EXPECT_EQ(Shows(), FlashState::kDone);
   rig_.AdvanceTo(6499ms);
   EXPECT_EQ(Shows(), FlashState::kDone);
@@ -72,28 +77,44 @@ TEST_F(FlashFlowTest, ARewriteIsFlashedInAutoModeWithoutLogAndTheIndicatorFollow
   EXPECT_EQ(rig_.launcher->launches().size(), 1u);
 }
 
-TEST_F(FlashFlowTest, AClickFlashesWithLogAndARewriteDuringTheRunIsShownAfterDone) {
+TEST_F(FlashFlowTest, WhileARunWithLogGoesOnEverythingElseWaitsAndFollowsItsEndInOrder) {
   StartWith(0, 1);
-  rig_.launcher->whileRunning = [&] {
-    rig_.launcher->whileRunning = nullptr;
-    // The main thread is held by the launch: the watch's notification can only queue up.
-    ASSERT_TRUE(testing::WriteBytes(hexFile_, ":00000001FF\n"));
-    ASSERT_TRUE(rig_.main.WaitForPending(1, testing::kPatience));
-    EXPECT_EQ(Shows(), FlashState::kFlashing);
-  };
   rig_.program().OnStatusPictureClicked();
-  EXPECT_EQ(Shows(), FlashState::kFlashing);
   rig_.AdvanceTo(100ms);
-  EXPECT_THAT(rig_.launcher->launches(),
+  ASSERT_THAT(rig_.launcher->launches(),
               ElementsAre(Launch{Kind::kWithLog, ExpectedArgs(), 100ms}));
-  EXPECT_EQ(Shows(), FlashState::kDone);
-  ASSERT_TRUE(rig_.RunUntil([&] { return Shows() == FlashState::kChangesDetected; }));
+
+  // While avrdude runs in its terminal: a rewrite, a switch to auto mode, a click on the picture.
+  ASSERT_TRUE(testing::WriteBytes(hexFile_, ":00000001FF\n"));
   ASSERT_TRUE(rig_.Settle(rig_.hexDirectory()));
-  // Manual mode: nothing more is flashed, and the log run's hold brings "No changes" back.
-  rig_.AdvanceTo(2100ms);
-  EXPECT_EQ(Shows(), FlashState::kNoChanges);
-  rig_.AdvanceTo(10000ms);
+  EXPECT_TRUE(rig_.program().OnModeButtonClicked(ModeButton::kManualFlash));
+  rig_.program().OnStatusPictureClicked();
+  rig_.AdvanceTo(5000ms);
+  EXPECT_EQ(Shows(), FlashState::kFlashing) << "none of them has run";
+  EXPECT_EQ(rig_.program().modes().autoMode(), 0);
   EXPECT_EQ(rig_.launcher->launches().size(), 1u);
+  // The run's own output is not held back.
+  rig_.launcher->EmitErrorOutputFromReaderThread("Writing | ##########");
+  EXPECT_EQ(rig_.main.RunPending(), 1u);
+  EXPECT_EQ(rig_.status.lastHint(), "Flashing ... 20% writing");
+
+  const std::size_t shownBefore = rig_.status.shown().size();
+  rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));
+  EXPECT_GE(rig_.main.RunPending(), 1u);
+  // Its outcome first, then what waited, in the order it came: the rewrite's notifications (one
+  // write may bring several), then the click.
+  const std::vector<FlashState> states = rig_.status.States();
+  const std::vector<FlashState> after(states.begin() + static_cast<long>(shownBefore),
+                                      states.end());
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_EQ(after.front(), FlashState::kDone);
+  EXPECT_EQ(after.back(), FlashState::kFlashing);
+  for (std::size_t i = 1; i + 1 < after.size(); ++i) {
+    EXPECT_EQ(after[i], FlashState::kChangesDetected) << i;
+  }
+  EXPECT_EQ(rig_.program().modes().autoMode(), 1);
+  rig_.AdvanceTo(5100ms);
+  EXPECT_EQ(rig_.launcher->launches().size(), 2u);
 }
 
 TEST_F(FlashFlowTest, OutputHandedOverAfterTheProgramEndedIsDropped) {
@@ -102,9 +123,10 @@ TEST_F(FlashFlowTest, OutputHandedOverAfterTheProgramEndedIsDropped) {
   rig_.AdvanceTo(100ms);
   ASSERT_EQ(rig_.launcher->launches().size(), 1u);
   rig_.launcher->EmitErrorOutputFromReaderThread("avrdude: writing flash\n");
+  rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(1));
   const std::size_t shownBefore = rig_.status.shown().size();
   rig_.Destroy();
-  EXPECT_EQ(rig_.main.RunPending(), 1u);
+  EXPECT_EQ(rig_.main.RunPending(), 2u);
   rig_.AdvanceTo(10000ms);
   EXPECT_EQ(rig_.status.shown().size(), shownBefore);
 }

@@ -29,11 +29,13 @@ constexpr FlashState kNoChanges = FlashState::kNoChanges;
 constexpr FlashState kDetected = FlashState::kChangesDetected;
 constexpr FlashState kFlashing = FlashState::kFlashing;
 constexpr FlashState kDone = FlashState::kDone;
+constexpr FlashState kFailed = FlashState::kFailed;
 
-// What each state's hint says, written out here rather than taken from the code under test.
+// What each state's hint says, written out here rather than taken from the code under test. A
+// failure's hint goes on with its reason, checked by the tests that cause it.
 std::string HintOf(FlashState state) {
-  constexpr std::array<const char*, 4> kHints = {"No changes", "Changes detected!", "Flashing ...",
-                                                 "Done"};
+  constexpr std::array<const char*, 5> kHints = {"No changes", "Changes detected!", "Flashing ...",
+                                                 "Done", "Failed: "};
   return kHints[static_cast<std::size_t>(state)];
 }
 
@@ -53,7 +55,11 @@ class FlashSequencerTest : public ::testing::Test {
   std::vector<Step> Timeline() const {
     std::vector<Step> steps;
     for (const FakeStatusView::Shown& shown : status_.shown()) {
-      EXPECT_EQ(shown.hint, HintOf(shown.state)) << "at " << shown.at.count() << " ms";
+      if (shown.state == kFailed) {
+        EXPECT_EQ(shown.hint.rfind(HintOf(kFailed), 0), 0u) << shown.hint;
+      } else {
+        EXPECT_EQ(shown.hint, HintOf(shown.state)) << "at " << shown.at.count() << " ms";
+      }
       steps.push_back(Step{shown.at, shown.state});
     }
     EXPECT_EQ(status_.strayHints(), 0);
@@ -67,19 +73,29 @@ class FlashSequencerTest : public ::testing::Test {
     (sequencer_.*event)();
   }
   // The arguments the fixture's sources expand to.
-  std::string ArgsFor(const std::string& hexPath) const {
-    return "-c arduino -P " + port_ + " -U flash:w:" + hexPath + ":i";
+  std::vector<std::string> ArgsFor(const std::string& hexPath) const {
+    return {"-c", "arduino", "-P", port_, "-U", "flash:w:" + hexPath + ":i"};
   }
 
   static constexpr auto kClick = &FlashSequencer::RequestFlash;
   static constexpr auto kHexChanged = &FlashSequencer::OnHexChanged;
-  static constexpr auto kOutput = &FlashSequencer::OnErrorOutputArrived;
+  // The current run's reader-thread events, as the main thread receives them.
+  void Output(std::chrono::milliseconds moment, const std::string& chunk = "avrdude: writing\n") {
+    AdvanceTo(moment);
+    sequencer_.OnErrorOutputArrived(launcher_.currentRun(), chunk);
+  }
+  void Exit(std::chrono::milliseconds moment, int status = 0) {
+    AdvanceTo(moment);
+    sequencer_.OnRunEnded(launcher_.currentRun(), RunEnd::Exited(status));
+  }
 
   testing::VirtualClock clock_;
   FakeStatusView status_{[this] { return clock_.Now(); }, nullptr};
   FakeAvrdudeLauncher launcher_{
-      LaunchEvents{[this] { sequencer_.OnAvrdudeEnded(); },
-                   [this](const std::string&) { sequencer_.OnErrorOutputArrived(); }},
+      LaunchEvents{[this](RunId run, const std::string& chunk) {
+                     sequencer_.OnErrorOutputArrived(run, chunk);
+                   },
+                   [this](RunId run, RunEnd end) { sequencer_.OnRunEnded(run, end); }},
       [this] { return clock_.Now(); }};
 
   std::string template_ = "-c arduino -P %1 -U flash:w:%2:i";
@@ -88,14 +104,24 @@ class FlashSequencerTest : public ::testing::Test {
   int autoMode_ = 0;
   int logMode_ = 0;
   int templateReads_ = 0;
+  // The hold of the program's flows, with what was shown when it changed.
+  std::vector<std::string> holds_;
   FlashSequencer sequencer_{
-      clock_, launcher_, status_,
+      clock_,
+      clock_,
+      launcher_,
+      status_,
       FlashSources{[this] {
                      ++templateReads_;
                      return template_;
                    },
                    [this] { return port_; }, [this] { return hexPath_; },
-                   [this] { return autoMode_; }, [this] { return logMode_; }}};
+                   [this] { return autoMode_; }, [this] { return logMode_; }},
+      FlowHold{[this] { holds_.push_back("hold"); },
+               [this] {
+                 holds_.push_back("release after state " +
+                                  std::to_string(static_cast<int>(status_.Current())));
+               }}};
 };
 
 TEST_F(FlashSequencerTest, EveryStateShowsItsPictureAndTextEvenWhenAlreadyShown) {
@@ -107,7 +133,7 @@ TEST_F(FlashSequencerTest, EveryStateShowsItsPictureAndTextEvenWhenAlreadyShown)
                           Step{0ms, kFlashing}, Step{0ms, kDone}, Step{0ms, kDone}));
 }
 
-TEST_F(FlashSequencerTest, AutoModeWithoutLogFlashesARewriteAndEndsAfterTheOutputFallsQuiet) {
+TEST_F(FlashSequencerTest, AutoModeWithoutLogFlashesARewriteAndEndsWithAvrdude) {
   autoMode_ = 1;
   At(0ms, kHexChanged);
   AdvanceTo(1999ms);
@@ -117,15 +143,15 @@ TEST_F(FlashSequencerTest, AutoModeWithoutLogFlashesARewriteAndEndsAfterTheOutpu
   AdvanceTo(2100ms);
   EXPECT_THAT(Launches(),
               ElementsAre(Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 2100ms}));
-  // Each chunk of avrdude's error output starts the quiet time anew.
-  At(2300ms, kOutput);
-  At(3000ms, kOutput);
-  At(4500ms, kOutput);
-  AdvanceTo(6499ms);
+  // Output, however long its pauses, decides nothing: avrdude's exit does.
+  Output(2300ms);
+  Output(3000ms);
+  AdvanceTo(9000ms);
   EXPECT_EQ(status_.Current(), kFlashing);
+  Exit(9500ms, 0);
   AdvanceTo(20000ms);
   EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kDetected}, Step{2000ms, kFlashing},
-                                      Step{6500ms, kDone}, Step{8500ms, kNoChanges}));
+                                      Step{9500ms, kDone}, Step{11500ms, kNoChanges}));
   EXPECT_EQ(Launches().size(), 1u);
 }
 
@@ -136,10 +162,15 @@ TEST_F(FlashSequencerTest, ManualModeWithLogFlashesAtAClickAndEndsWithAvrdude) {
   At(5000ms, kClick);
   AdvanceTo(5099ms);
   EXPECT_THAT(Launches(), IsEmpty());
-  AdvanceTo(20000ms);
+  AdvanceTo(5100ms);
   EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithLog, ArgsFor("build/blink.hex"), 5100ms}));
+  // The terminal's return says nothing: avrdude's own end, whenever it comes, does.
+  AdvanceTo(9000ms);
+  EXPECT_EQ(status_.Current(), kFlashing);
+  Exit(9500ms, 0);
+  AdvanceTo(20000ms);
   EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kDetected}, Step{5000ms, kFlashing},
-                                      Step{5100ms, kDone}, Step{7100ms, kNoChanges}));
+                                      Step{9500ms, kDone}, Step{11500ms, kNoChanges}));
 }
 
 TEST_F(FlashSequencerTest, ABurstOfNotificationsGivesOneRequestTwoSecondsAfterTheFirst) {
@@ -186,68 +217,79 @@ INSTANTIATE_TEST_SUITE_P(LogModes, TwoClicksTest, ::testing::Values(0, 1), [](co
 TEST_F(FlashSequencerTest, ARewriteDuringANoLogFlashIsShownAndFlashedAgainInAutoMode) {
   autoMode_ = 1;
   At(0ms, kClick);
-  At(200ms, kOutput);
+  Output(200ms);
   At(1000ms, kHexChanged);
-  At(1500ms, kOutput);  // the first avrdude is still writing: quiet until 3500
+  Output(1500ms);  // the first avrdude is still writing
+  const RunId first = launcher_.currentRun();
   hexPath_ = "build/rebuilt.hex";
-  AdvanceTo(3500ms);  // the second launch at 3100 replaces the first avrdude
-  At(3600ms, kOutput);
+  AdvanceTo(3100ms);  // the second launch replaces the first avrdude
+  // What the first run still had queued for the main thread says nothing about the second.
+  sequencer_.OnErrorOutputArrived(first, "avrdude: writing\n");
+  sequencer_.OnRunEnded(first, RunEnd::Exited(1));
+  Output(3600ms);
+  Exit(4000ms, 0);
   AdvanceTo(20000ms);
   EXPECT_THAT(Launches(),
               ElementsAre(Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 100ms},
                           Launch{Kind::kWithoutLog, ArgsFor("build/rebuilt.hex"), 3100ms}));
-  // The first run's quiet time ends while the second runs: "Done" is shown during it, as nothing
-  // tells the two runs' output apart.
+  EXPECT_EQ(launcher_.endedRuns(), 1);
   EXPECT_THAT(Timeline(),
               ElementsAre(Step{0ms, kFlashing}, Step{1000ms, kDetected}, Step{3000ms, kFlashing},
-                          Step{3500ms, kDone}, Step{5500ms, kNoChanges}, Step{5600ms, kDone},
-                          Step{7600ms, kNoChanges}));
+                          Step{4000ms, kDone}, Step{6000ms, kNoChanges}));
 }
 
 TEST_F(FlashSequencerTest, ARewriteInManualModeStaysShownUntilTheRunningFlashEnds) {
   At(0ms, kClick);
-  At(200ms, kOutput);
+  Output(200ms);
   At(1000ms, kHexChanged);
+  Output(1200ms, "Writing | ##########");  // its progress does not cover the change
+  Exit(2200ms, 0);
   AdvanceTo(20000ms);
   EXPECT_EQ(Launches().size(), 1u);
   EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kFlashing}, Step{1000ms, kDetected},
                                       Step{2200ms, kDone}, Step{4200ms, kNoChanges}));
+  EXPECT_EQ(status_.lastHint(), "No changes");
 }
 
-TEST_F(FlashSequencerTest, AClickDuringANoLogFlashStartsANewOneAndTheOldQuietTimeStillEnds) {
+TEST_F(FlashSequencerTest, AClickDuringANoLogFlashStartsANewOneAndTheOldRunsEndIsIgnored) {
   At(0ms, kClick);
-  At(150ms, kOutput);
-  At(1000ms, kClick);  // the new avrdude writes nothing before the old quiet time ends
+  Output(150ms);
+  At(1000ms, kClick);
+  Exit(1050ms, 0);  // the old run ends before the new one is launched: too late to count
+  AdvanceTo(1100ms);
+  EXPECT_EQ(status_.Current(), kFlashing);
+  Exit(1500ms, 0);
   AdvanceTo(20000ms);
   EXPECT_THAT(Launches(),
               ElementsAre(Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 100ms},
                           Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 1100ms}));
   EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kFlashing}, Step{1000ms, kFlashing},
-                                      Step{2150ms, kDone}, Step{4150ms, kNoChanges}));
+                                      Step{1500ms, kDone}, Step{3500ms, kNoChanges}));
 }
 
-TEST_F(FlashSequencerTest, EventsArrivingDuringALogFlashAreHandledAfterDone) {
+TEST_F(FlashSequencerTest, ARunWithLogHoldsTheFlowsUntilItsOutcomeIsShown) {
   logMode_ = 1;
-  autoMode_ = 1;
-  // The window's event queue: while avrdude's console is open, the main thread waits inside the
-  // launch, and a click and a notification made meanwhile only queue up.
-  testing::FakeMainThread events;
-  launcher_.whileRunning = [&] {
-    launcher_.whileRunning = nullptr;
-    events.Post([&] { sequencer_.RequestFlash(); });
-    events.Post([&] { sequencer_.OnHexChanged(); });
-    EXPECT_EQ(status_.Current(), kFlashing);
-  };
   At(0ms, kClick);
+  EXPECT_TRUE(holds_.empty()) << "nothing is held before the launch";
   AdvanceTo(100ms);
-  EXPECT_EQ(status_.Current(), kDone);
-  EXPECT_EQ(events.RunPending(), 2u);
-  AdvanceTo(20000ms);
-  EXPECT_THAT(Timeline(),
-              ElementsAre(Step{0ms, kFlashing}, Step{100ms, kDone}, Step{100ms, kFlashing},
-                          Step{100ms, kDetected}, Step{200ms, kDone}, Step{2100ms, kNoChanges},
-                          Step{2100ms, kFlashing}, Step{2200ms, kDone}, Step{4200ms, kNoChanges}));
-  EXPECT_EQ(Launches().size(), 3u);
+  EXPECT_THAT(holds_, ElementsAre("hold"));
+  EXPECT_TRUE(sequencer_.holdingFlows());
+  Output(1000ms, "Writing | #####");
+  EXPECT_EQ(status_.lastHint(), "Flashing ... 10% writing") << "its own output is never held";
+  Exit(3000ms, 0);
+  EXPECT_THAT(holds_, ElementsAre("hold", "release after state 3"));
+  EXPECT_FALSE(sequencer_.holdingFlows());
+
+  // A run that cannot start holds nothing; a hung one releases when it is ended.
+  launcher_.result = LaunchResult::kTerminalNotFound;
+  At(10000ms, kClick);
+  AdvanceTo(10100ms);
+  EXPECT_EQ(holds_.size(), 2u);
+  launcher_.result = LaunchResult::kStarted;
+  At(20000ms, kClick);
+  AdvanceTo(50100ms);
+  EXPECT_THAT(holds_,
+              ElementsAre("hold", "release after state 3", "hold", "release after state 4"));
 }
 
 class OtherLogModeTest : public FlashSequencerTest, public ::testing::WithParamInterface<int> {};
@@ -292,34 +334,130 @@ TEST_F(FlashSequencerTest, TheLogModeCountsWhenTheFlashIsRequested) {
               ElementsAre(Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 100ms}));
 }
 
-TEST_F(FlashSequencerTest, EachPathHasItsOwnLaunchDelayAndItsOwnDoneHold) {
+TEST_F(FlashSequencerTest, AnEarlierDoneHoldNeverEndsANewFlash) {
   At(0ms, kClick);
+  Exit(500ms, 0);
   logMode_ = 1;
-  At(50ms, kClick);  // the log delay starts although the no-log delay runs
-  At(100ms, kOutput);
-  AdvanceTo(1000ms);
-  EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 100ms},
-                                      Launch{Kind::kWithLog, ArgsFor("build/blink.hex"), 150ms}));
+  At(1000ms, kClick);  // "Done" of the first is still held
+  Exit(1500ms, 0);
   AdvanceTo(20000ms);
-  // The quiet time ends at 2100 while the log run's hold (until 2150) still runs: its own hold
-  // starts all the same and brings "No changes" back 2000 ms later.
+  EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithoutLog, ArgsFor("build/blink.hex"), 100ms},
+                                      Launch{Kind::kWithLog, ArgsFor("build/blink.hex"), 1100ms}));
   EXPECT_THAT(Timeline(),
-              ElementsAre(Step{0ms, kFlashing}, Step{50ms, kFlashing}, Step{150ms, kDone},
-                          Step{2100ms, kDone}, Step{2150ms, kNoChanges}, Step{4100ms, kNoChanges}));
+              ElementsAre(Step{0ms, kFlashing}, Step{500ms, kDone}, Step{1000ms, kFlashing},
+                          Step{1500ms, kDone}, Step{3500ms, kNoChanges}));
 }
 
-TEST_F(FlashSequencerTest, ALaunchThatStartsNothingOrAQuietAvrdudeLeavesFlashingShown) {
-  launcher_.result = LaunchResult::kAvrdudeNotFound;
+TEST_F(FlashSequencerTest, ALaunchThatStartsNothingFailsAtOnceWithItsReason) {
+  struct Case {
+    LaunchResult result;
+    int logMode;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {LaunchResult::kAvrdudeNotFound, 0,
+       "Failed: avrdude not found - install avrdude or put it beside quillbrook"},
+      {LaunchResult::kAvrdudeNotFound, 1,
+       "Failed: avrdude not found - install avrdude or put it beside quillbrook"},
+      {LaunchResult::kTerminalNotFound, 1, "Failed: no terminal emulator found for the log"},
+      {LaunchResult::kInvalidArguments, 0,
+       "Failed: the template gives an argument with a NUL character"},
+      {LaunchResult::kStartFailed, 0, "Failed: avrdude could not be started"},
+  };
+  std::chrono::milliseconds moment = 0ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    launcher_.result = c.result;
+    logMode_ = c.logMode;
+    At(moment, kClick);
+    AdvanceTo(moment + 100ms);
+    ASSERT_EQ(status_.shown().back().state, kFailed);
+    EXPECT_EQ(status_.shown().back().hint, c.hint);
+    EXPECT_EQ(status_.shown().back().at, moment + 100ms);
+    // A failure stays: no timer takes it back to "No changes".
+    AdvanceTo(moment + 60000ms);
+    EXPECT_EQ(status_.Current(), kFailed);
+    moment += 60000ms;
+  }
+  EXPECT_EQ(Launches().size(), std::size(cases));
+}
+
+TEST_F(FlashSequencerTest, AFailedRunShowsItsReasonUntilTheNextRequestOrChange) {
+  At(0ms, kClick);
+  Output(200ms, "avrdude OS error: cannot open port /dev/ttyACM0: No such file or directory\n");
+  Output(210ms, "avrdude error: unable to open programmer arduino on port /dev/ttyACM0\n");
+  Output(220ms, "\navrdude done.  Thank you.\n\n");  // printed on failures too
+  Exit(230ms, 1);
+  AdvanceTo(60000ms);
+  ASSERT_EQ(status_.Current(), kFailed);
+  EXPECT_EQ(status_.shown().back().hint, "Failed: port not found - is the board plugged in?");
+
+  At(60000ms, kHexChanged);  // a change ends the failure's display (manual mode: no flash)
+  EXPECT_EQ(status_.Current(), kDetected);
+  At(61000ms, kClick);
+  Exit(62000ms, 0);
+  AdvanceTo(70000ms);
+  EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kFlashing}, Step{230ms, kFailed},
+                                      Step{60000ms, kDetected}, Step{61000ms, kFlashing},
+                                      Step{62000ms, kDone}, Step{64000ms, kNoChanges}));
+}
+
+TEST_F(FlashSequencerTest, AFailedLogRunFailsWithItsReason) {
   logMode_ = 1;
   At(0ms, kClick);
-  logMode_ = 0;
-  At(1000ms, kClick);  // started, but it never writes to its error output
-  launcher_.result = LaunchResult::kStarted;
-  At(5000ms, kClick);
+  Output(500ms, "avrdude: stk500_getsync() attempt 10 of 10: not in sync: resp=0x00\n");
+  Exit(1000ms, 1);
+  At(2000ms, kClick);
+  AdvanceTo(2100ms);
+  sequencer_.OnRunEnded(launcher_.currentRun(),
+                        RunEnd::Failed("the terminal did not start the log"));
   AdvanceTo(60000ms);
-  EXPECT_EQ(Launches().size(), 3u);
-  EXPECT_THAT(Timeline(),
-              ElementsAre(Step{0ms, kFlashing}, Step{1000ms, kFlashing}, Step{5000ms, kFlashing}));
+  EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kFlashing}, Step{1000ms, kFailed},
+                                      Step{2000ms, kFlashing}, Step{2100ms, kFailed}));
+  EXPECT_EQ(status_.shown()[1].hint,
+            "Failed: the board does not answer - wrong port, baud rate or board type?");
+  EXPECT_EQ(status_.shown()[3].hint, "Failed: the terminal did not start the log");
+}
+
+TEST_F(FlashSequencerTest, AHungAvrdudeIsEndedAfterThirtySilentSeconds) {
+  At(0ms, kClick);
+  // A silent board: a line every few seconds, for longer than the watchdog's time in all.
+  for (std::chrono::milliseconds at = 5000ms; at <= 55000ms; at += 5000ms) {
+    Output(at, "avrdude: stk500_recv(): programmer is not responding\n");
+  }
+  EXPECT_EQ(status_.Current(), kFlashing);
+  EXPECT_EQ(launcher_.endedRuns(), 0);
+  AdvanceTo(84999ms);
+  EXPECT_EQ(status_.Current(), kFlashing);
+  AdvanceTo(85000ms);
+  EXPECT_EQ(launcher_.endedRuns(), 1) << "the hung avrdude is killed";
+  ASSERT_EQ(status_.Current(), kFailed);
+  EXPECT_EQ(status_.shown().back().hint, "Failed: avrdude stopped responding");
+  // And one that prints nothing at all after its start.
+  At(90000ms, kClick);
+  AdvanceTo(120099ms);
+  EXPECT_EQ(status_.Current(), kFlashing);
+  AdvanceTo(120100ms);
+  EXPECT_EQ(status_.Current(), kFailed);
+  EXPECT_EQ(launcher_.endedRuns(), 2);
+}
+
+TEST_F(FlashSequencerTest, ProgressIsShownFromAvrdudesBars) {
+  At(0ms, kClick);
+  Output(200ms, "avrdude: writing 4000 bytes flash ...\n\nWriting | ");
+  EXPECT_THAT(status_.progress(), ElementsAre(0));
+  EXPECT_EQ(status_.lastHint(), "Flashing ... 0% writing");
+  Output(300ms, "#####");
+  Output(400ms, "################");
+  EXPECT_EQ(status_.lastHint(), "Flashing ... 42% writing");
+  Output(500ms, std::string(29, '#') + " | 100% 0.50s\n\navrdude: 4000 bytes of flash written\n");
+  Output(600ms, "\nReading | ##########");
+  EXPECT_EQ(status_.lastHint(), "Flashing ... 20% verifying");
+  EXPECT_THAT(status_.progress(), ElementsAre(0, 10, 42, 100, 20));
+  EXPECT_EQ(status_.Current(), kFlashing);
+  Exit(700ms, 0);
+  EXPECT_EQ(status_.Current(), kDone);
+  EXPECT_EQ(status_.lastHint(), "Done");
 }
 
 }  // namespace

@@ -5,29 +5,48 @@
 
 namespace quillbrook::testing {
 
-LaunchResult FakeAvrdudeLauncher::LaunchWithLog(const std::string& flashArgs) {
-  launches_.push_back(Launch{Kind::kWithLog, flashArgs, now_()});
-  if (result != LaunchResult::kStarted) {
-    return result;
-  }
-  if (whileRunning) {
-    whileRunning();
-  }
-  if (events_.avrdudeEnded) {
-    events_.avrdudeEnded();
+LaunchResult FakeAvrdudeLauncher::LaunchWithLog(const std::vector<std::string>& arguments,
+                                                RunId run) {
+  return Record(Kind::kWithLog, arguments, run);
+}
+
+LaunchResult FakeAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::string>& arguments,
+                                                   RunId run) {
+  return Record(Kind::kWithoutLog, arguments, run);
+}
+
+LaunchResult FakeAvrdudeLauncher::Record(Kind kind, const std::vector<std::string>& arguments,
+                                         RunId run) {
+  launches_.push_back(Launch{kind, arguments, now_()});
+  EndRun();
+  if (result == LaunchResult::kStarted) {
+    currentRun_ = run;
   }
   return result;
 }
 
-LaunchResult FakeAvrdudeLauncher::LaunchWithoutLog(const std::string& flashArgs) {
-  launches_.push_back(Launch{Kind::kWithoutLog, flashArgs, now_()});
-  return result;
+void FakeAvrdudeLauncher::EndRun() {
+  if (currentRun_ != 0) {
+    ++endedRuns_;
+    currentRun_ = 0;
+  }
 }
 
 void FakeAvrdudeLauncher::EmitErrorOutputFromReaderThread(const std::string& chunk) {
-  std::thread reader([this, chunk] {
+  std::thread reader([this, run = currentRun_, chunk] {
     if (events_.errorOutputArrived) {
-      events_.errorOutputArrived(chunk);
+      events_.errorOutputArrived(run, chunk);
+    }
+  });
+  reader.join();
+}
+
+void FakeAvrdudeLauncher::EmitRunEndFromReaderThread(RunEnd end) {
+  const RunId run = currentRun_;
+  currentRun_ = 0;
+  std::thread reader([this, run, end] {
+    if (events_.runEnded) {
+      events_.runEnded(run, end);
     }
   });
   reader.join();
@@ -35,7 +54,11 @@ void FakeAvrdudeLauncher::EmitErrorOutputFromReaderThread(const std::string& chu
 
 void PrintTo(const FakeAvrdudeLauncher::Launch& launch, std::ostream* out) {
   *out << "{" << (launch.kind == FakeAvrdudeLauncher::Kind::kWithLog ? "with log" : "without log")
-       << ", \"" << launch.flashArgs << "\", " << launch.at.count() << " ms}";
+       << ",";
+  for (const std::string& argument : launch.arguments) {
+    *out << " \"" << argument << "\"";
+  }
+  *out << ", " << launch.at.count() << " ms}";
 }
 
 }  // namespace quillbrook::testing

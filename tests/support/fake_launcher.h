@@ -17,7 +17,7 @@ class FakeAvrdudeLauncher : public AvrdudeLauncher {
   enum class Kind { kWithLog, kWithoutLog };
   struct Launch {
     Kind kind;
-    std::string flashArgs;
+    std::vector<std::string> arguments;
     std::chrono::milliseconds at;
 
     bool operator==(const Launch&) const = default;
@@ -27,28 +27,35 @@ class FakeAvrdudeLauncher : public AvrdudeLauncher {
   FakeAvrdudeLauncher(LaunchEvents events, std::function<std::chrono::milliseconds()> now)
       : events_(std::move(events)), now_(std::move(now)) {}
 
-  // Records the launch. When result is kStarted, runs whileRunning (the time avrdude's console is
-  // open, during which the launching thread waits), then raises avrdudeEnded; otherwise raises
-  // nothing, as a launch that starts nothing does.
-  LaunchResult LaunchWithLog(const std::string& flashArgs) override;
-  // Records the launch and returns at once.
-  LaunchResult LaunchWithoutLog(const std::string& flashArgs) override;
+  // Each records the launch, ends the recorded run and, when `result` is kStarted, records `run`.
+  // Nothing more happens until a test raises the run's events.
+  LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) override;
+  LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) override;
+  void EndRun() override;
 
-  // Raises errorOutputArrived with chunk on a thread of its own, as the reader thread does, and
-  // waits for that thread to end.
+  // The recorded run; 0 when none was started or it was ended or has ended.
+  RunId currentRun() const { return currentRun_; }
+  // How many recorded runs were ended by us (a launch or EndRun), not by themselves.
+  int endedRuns() const { return endedRuns_; }
+
+  // Raise the reader thread's events for the current run on a thread of their own, as the reader
+  // does, and wait for that thread to end.
   void EmitErrorOutputFromReaderThread(const std::string& chunk);
+  void EmitRunEndFromReaderThread(RunEnd end);
 
   const std::vector<Launch>& launches() const { return launches_; }
 
   // What the next launches return.
   LaunchResult result = LaunchResult::kStarted;
-  // Runs inside LaunchWithLog, before avrdudeEnded.
-  std::function<void()> whileRunning;
 
  private:
+  LaunchResult Record(Kind kind, const std::vector<std::string>& arguments, RunId run);
+
   LaunchEvents events_;
   std::function<std::chrono::milliseconds()> now_;
   std::vector<Launch> launches_;
+  RunId currentRun_ = 0;
+  int endedRuns_ = 0;
 };
 
 // How a failing check shows a launch.

@@ -73,18 +73,29 @@ void FakeStatusView::ShowStatusPicture(FlashState state) {
   }
   shown_.push_back(Shown{now_(), state, {}});
   hintPending_ = true;
+  progressHintPending_ = false;
   if (journal_ != nullptr) {
     journal_->Add("StatusPicture: " + StateName(state));
   }
 }
 
 void FakeStatusView::SetStatusHint(const std::string& text) {
+  lastHint_ = text;
+  if (progressHintPending_) {
+    progressHintPending_ = false;
+    return;
+  }
   if (!hintPending_) {
     ++strayHints_;
     return;
   }
   shown_.back().hint = text;
   hintPending_ = false;
+}
+
+void FakeStatusView::ShowProgress(int percent) {
+  progress_.push_back(percent);
+  progressHintPending_ = true;
 }
 
 std::vector<FlashState> FakeStatusView::States() const {
@@ -133,6 +144,8 @@ std::string StateName(FlashState state) {
       return "2";
     case FlashState::kDone:
       return "3";
+    case FlashState::kFailed:
+      return "4";
   }
   return "?";
 }

@@ -90,8 +90,13 @@ class FakeStatusView : public StatusIndicatorView {
 
   void ShowStatusPicture(FlashState state) override;
   void SetStatusHint(const std::string& text) override;
+  // Progress is kept apart from the states: it changes the hint without a new picture.
+  void ShowProgress(int percent) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
+  // Every progress shown, in order, and the hint shown last.
+  const std::vector<int>& progress() const { return progress_; }
+  const std::string& lastHint() const { return lastHint_; }
   // The states alone, in order.
   std::vector<FlashState> States() const;
   // The state the picture shows now; kNoChanges before anything was shown.
@@ -106,7 +111,10 @@ class FakeStatusView : public StatusIndicatorView {
   std::function<std::chrono::milliseconds()> now_;
   Journal* journal_;
   std::vector<Shown> shown_;
+  std::vector<int> progress_;
+  std::string lastHint_;
   bool hintPending_ = false;
+  bool progressHintPending_ = false;
   int strayHints_ = 0;
 };
 

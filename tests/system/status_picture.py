@@ -3,7 +3,7 @@ records how that changes over time.
 
 The state's hint text is shown only in a tooltip, which X11 offers no way to read back; the picture
 is set in the same step as the hint, so the picture tells the state. It is compared with the
-program's own committed pictures (assets/streams/STREAM0..3.gif, every frame of each), decoded here
+program's own committed pictures (assets/streams/STREAM0..4.gif, every frame of each), decoded here
 because Python's standard library reads no GIF.
 """
 
@@ -20,7 +20,11 @@ PICTURE_SIZE = 50
 CUT = 2
 FRAME = 1
 VISIBLE = PICTURE_SIZE - CUT
-STATE_NAMES = {0: "No changes", 1: "Changes detected!", 2: "Flashing ...", 3: "Done"}
+STATE_NAMES = {0: "No changes", 1: "Changes detected!", 2: "Flashing ...", 3: "Done", 4: "Failed"}
+# The progress mark the program lays over the picture while avrdude writes or verifies: picture rows
+# 44..46 from picture column 2 on, in this colour (ui/status_picture.h).
+PROGRESS_ROWS = range(44 - CUT, 47 - CUT)
+PROGRESS_COLOUR = (0, 102, 204)
 
 
 # --- GIF decoding ---------------------------------------------------------------------------------
@@ -158,16 +162,33 @@ def load_state_pictures(directory=STREAMS_DIR):
     return pictures
 
 
+def progress_length(shot, tolerance=24):
+    """How many pixels of the progress mark `shot` shows along its row; 0 without one."""
+    row = PROGRESS_ROWS[1] * VISIBLE * 3
+    length = 0
+    for x in range(VISIBLE):
+        pixel = shot[row + 3 * x:row + 3 * x + 3]
+        if all(abs(pixel[k] - PROGRESS_COLOUR[k]) <= tolerance for k in range(3)):
+            length += 1
+    return length
+
+
+# Pixels compared when the exact match fails: all but the rows where the progress mark may lie.
+_COMPARED = [3 * (y * VISIBLE + x) for y in range(VISIBLE) if y not in PROGRESS_ROWS
+             for x in range(VISIBLE)]
+
+
 def classify(shot, pictures, tolerance=24, allowed_misses=VISIBLE * VISIBLE // 100):
-    """The state whose picture `shot` (RGB triples of the visible part) shows, or None when it
-    shows none of them (mid-repaint, covered by another window)."""
+    """The state whose picture `shot` (RGB triples of the visible part) shows, with or without the
+    progress mark over it, or None when it shows none of them (mid-repaint, covered by another
+    window)."""
     for state, frames in pictures.items():
         if shot in frames:
             return state
     best, fewest = None, allowed_misses + 1
     for state, frames in pictures.items():
         for frame in frames:
-            misses = sum(1 for i in range(0, len(shot), 3)
+            misses = sum(1 for i in _COMPARED
                          if max(abs(shot[i + k] - frame[i + k]) for k in range(3)) > tolerance)
             if misses < fewest:
                 best, fewest = state, misses
@@ -256,6 +277,7 @@ class StatusRecorder:
         self._interval = interval
         self._lock = threading.Lock()
         self._changes = []  # (time, state)
+        self._progress = []  # (time, length of the progress mark), at each change of it
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
@@ -266,9 +288,13 @@ class StatusRecorder:
                 shot = self._reader.read()
                 now = time.monotonic()
                 state = classify(shot, self._pictures) if shot is not None else None
+                length = progress_length(shot) if shot is not None else None
                 with self._lock:
                     if state is not None and (not self._changes or self._changes[-1][1] != state):
                         self._changes.append((now, state))
+                    if length is not None and (not self._progress or
+                                               self._progress[-1][1] != length):
+                        self._progress.append((now, length))
                 self._stop.wait(self._interval)
         finally:
             self._reader.close()
@@ -277,6 +303,11 @@ class StatusRecorder:
         """The changes seen at or after `since`, as (time, state)."""
         with self._lock:
             return [change for change in self._changes if change[0] >= since]
+
+    def progress(self, since=0.0):
+        """The changes of the progress mark's length seen at or after `since`, as (time, pixels)."""
+        with self._lock:
+            return [change for change in self._progress if change[0] >= since]
 
     def current(self):
         with self._lock:

@@ -20,6 +20,7 @@ EXPANDED = 212
 FRAME = 1  # the window's own border; controls sit in client coordinates inside it
 # Points in client coordinates, inside the controls.
 OPTIONS_BUTTON = (75, 38)
+STATUS_PICTURE = (20, 20)
 TYPE_BOX = (50, 85)
 PORT_BOX = (50, 130)
 HEX_PATH_EDIT = (60, 175)
@@ -28,10 +29,9 @@ WINDOW_PLACE = (860, 520)
 TEMPLATE = '-c arduino -p m328p -P %1 -b 115200 -D -U flash:w:"%2":i'
 # Not a whole number of flash pages, so that avrdude pads the last one.
 FIRMWARE_SIZE = 3 * 1024 + 77
-# The program's two fixed delays and its quiet time, in seconds.
+# The program's two fixed delays and its "Done" hold, in seconds.
 AUTO_FLASH_DELAY = 2.0
 LAUNCH_DELAY = 0.1
-QUIET_TIME = 2.0
 DONE_HOLD = 2.0
 # How much later than its fixed delay a step may be seen on a busy machine.
 SLACK = 1.5
@@ -51,7 +51,8 @@ class FlashEndToEndTest(unittest.TestCase):
             self.skipTest("needs root, to give the simulated board a port name under /dev")
         self.session = X11Session()
         self.addCleanup(self.session.close)
-        self.board = BoardProcess(self.session.root)
+        # As slow as a real board at the template's speed, so that an upload's progress shows.
+        self.board = BoardProcess(self.session.root, baud=115200)
         self.addCleanup(self.stop_board)
         self.port = self.link_port(self.board.device)
         self.firmware_dir = os.path.join(self.session.root, "fw")
@@ -149,6 +150,25 @@ class FlashEndToEndTest(unittest.TestCase):
         x, y = self.screen_point(client_point)
         self.session.run_tool("xdotool", "mousemove", str(x), str(y), "click", "1")
 
+    def hover(self, client_point):
+        x, y = self.screen_point(client_point)
+        self.session.run_tool("xdotool", "mousemove", str(x), str(y))
+
+    def hint_shown(self, timeout=5.0):
+        """The text of the hint on screen: the tip window carries it as its name."""
+        names_seen = []
+
+        def shown():
+            names_seen.clear()
+            for window in self.visible_windows():
+                name = self.session.run_tool("xdotool", "getwindowname", window,
+                                             check=False).strip()
+                if name and name != "Quillbrook":
+                    names_seen.append(name)
+            return names_seen
+        wait_for(shown, timeout, what="a hint")
+        return names_seen[0]
+
     def move_pointer_away(self):
         # Off the window, so that no tooltip covers the status picture.
         self.session.run_tool("xdotool", "mousemove", "0", "767")
@@ -188,6 +208,7 @@ class FlashEndToEndTest(unittest.TestCase):
         began = self.rewrite_hex(data)
         self.board.wait_programmed(1, timeout=20)
         changes = self.wait_for_full_cycle(began)
+        self.progress_during_flash = self.status.progress(began)
         self.assert_flash_holds(data)
         self.assertEqual(names(state for _, state in changes), names([1, 2, 3, 0]),
                          f"status changes: {changes}")
@@ -195,6 +216,8 @@ class FlashEndToEndTest(unittest.TestCase):
         # A time seen here is never earlier than the moment it stands for; the program's timers
         # never fire early, so the lower bounds hold exactly.
         at = {state: moment for moment, state in changes}
+        self.progress_during_flash = [(moment - began, length)
+                                      for moment, length in self.progress_during_flash]
         started = min(moment for moment in self.board.resets_at if moment >= began) - began
         programmed = self.board.programmed_at[1] - began
         self.assertLess(at[1], SLACK)
@@ -209,9 +232,39 @@ class FlashEndToEndTest(unittest.TestCase):
 
     def test_auto_flash_without_log(self):
         at, programmed = self.flash_after_rewrite(log=False)
-        # avrdude's last words come after the session; "Done" waits for 2 s of silence after them.
-        self.assertGreaterEqual(at[3] - programmed, QUIET_TIME - SAMPLE_LAG)
-        self.assertLess(at[3] - programmed, QUIET_TIME + SLACK)
+        # "Done" follows avrdude's end, which comes right after the board's session.
+        self.assertGreaterEqual(at[3] - programmed, -SAMPLE_LAG)
+        self.assertLess(at[3] - programmed, SLACK)
+        # The progress mark came up while it wrote and verified, and grew.
+        lengths = [length for moment, length in self.progress_during_flash
+                   if at[2] <= moment <= at[3]]
+        shown = [length for length in lengths if length > 0]
+        self.assertGreaterEqual(len(set(shown)), 2, f"progress seen: {lengths}")
+        self.assertLess(shown[0], max(shown), f"progress seen: {lengths}")
+
+    def test_a_flash_that_fails_says_why_and_stays(self):
+        missing_port = os.path.join(self.session.root, "no-such-port")
+        self.write_settings(f"[init]\nauto=1\nconsol=0\ntype=Sim\n"
+                            f"[Sim]\navrdude_param={TEMPLATE}\nport={missing_port}\n"
+                            f"hex_file_path={self.hex_path}\n")
+        self.start_program()
+        self.move_pointer_away()
+        began = self.rewrite_hex(self.firmware(FIRMWARE_SIZE))
+        wait_for(lambda: 4 in [state for _, state in self.status.changes(began)], timeout=15,
+                 what="'Failed'")
+        changes = [(moment - began, state) for moment, state in self.status.changes(began)]
+        self.assertEqual(names(state for _, state in changes), names([1, 2, 4]), changes)
+        at = {state: moment for moment, state in changes}
+        # avrdude gives up on a missing port at once, 100 ms after "Flashing ..."; its end shows.
+        self.assertLess(at[4] - at[2], LAUNCH_DELAY + 1.0)
+        # The reason is in the picture's hint.
+        self.hover(STATUS_PICTURE)
+        self.assertEqual(self.hint_shown(), "Failed: port not found - is the board plugged in?")
+        self.move_pointer_away()
+        # A failure does not fade back to "No changes".
+        time.sleep(DONE_HOLD + SLACK)
+        self.assertEqual(self.status.current(), 4)
+        self.close_program()
 
     def test_auto_flash_with_log_in_a_terminal(self):
         terminal_log = os.path.join(self.session.root, "terminal.log")
@@ -223,11 +276,23 @@ class FlashEndToEndTest(unittest.TestCase):
                        "XTerm*geometry: 80x24+0+0\n")
         at, programmed = self.flash_after_rewrite(
             log=True, extra_env={"TERMINAL": "xterm", "XENVIRONMENT": resources})
-        # "Done" comes when the terminal ends with avrdude, not after a quiet time.
-        self.assertLess(at[3] - programmed, QUIET_TIME - SAMPLE_LAG)
+        # "Done" comes with avrdude's end, reported by the runner inside the terminal.
+        self.assertGreaterEqual(at[3] - programmed, -SAMPLE_LAG)
+        self.assertLess(at[3] - programmed, SLACK)
         with open(terminal_log, errors="replace") as file:
             shown = file.read()
         self.assertIn(f"{FIRMWARE_SIZE} bytes of flash verified", shown)
+
+    def test_auto_flash_with_log_in_a_terminal_that_returns_at_once(self):
+        terminal = os.path.join(os.path.dirname(os.path.abspath(__file__)), "returning_terminal.py")
+        terminal_log = os.path.join(self.session.root, "returning-terminal.log")
+        at, programmed = self.flash_after_rewrite(
+            log=True, extra_env={"TERMINAL": terminal, "RETURNING_TERMINAL_LOG": terminal_log})
+        # The terminal returned at once; the state followed avrdude, not the terminal.
+        self.assertGreaterEqual(at[3] - programmed, -SAMPLE_LAG)
+        self.assertLess(at[3] - programmed, SLACK)
+        with open(terminal_log, errors="replace") as file:
+            self.assertIn(f"{FIRMWARE_SIZE} bytes of flash verified", file.read())
 
     def test_type_port_and_path_chosen_in_the_window_then_a_type_added_by_hand(self):
         # A second free port, listed before the board's, so that choosing the board's is a change.

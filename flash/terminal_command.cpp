@@ -1,0 +1,54 @@
+// terminal_command.cpp: how each common terminal emulator is told which command to run.
+#include "flash/terminal_command.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace quillbrook {
+
+namespace {
+
+struct Convention {
+  std::string_view name;
+  std::vector<std::string_view> before;  // what comes between the terminal and the command
+};
+
+const std::vector<Convention>& Conventions() {
+  // gnome-terminal's and xfce4-terminal's "-e" take the whole command as one string for a shell
+  // to split; their other forms take it word by word, as we need.
+  static const std::vector<Convention> conventions = {
+      {"gnome-terminal", {"--"}},
+      {"xfce4-terminal", {"-x"}},
+      {"terminator", {"-x"}},
+      {"wezterm", {"start", "--"}},
+      {"kitty", {}},
+      {"foot", {}},
+  };
+  return conventions;
+}
+
+std::string_view FileName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> TerminalCommand(const std::string& terminal,
+                                         const std::vector<std::string>& command) {
+  std::vector<std::string> argv{terminal};
+  std::vector<std::string_view> before{"-e"};
+  const std::string_view name = FileName(terminal);
+  for (const Convention& convention : Conventions()) {
+    if (name == convention.name) {
+      before = convention.before;
+      break;
+    }
+  }
+  argv.insert(argv.end(), before.begin(), before.end());
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+}  // namespace quillbrook

@@ -1,0 +1,141 @@
+"""test_run_teardown.py: no avrdude outlives the panel, whatever ends it. The built program runs a
+stand-in avrdude that hangs and leaves a process of its own behind (as a programmer's helper
+might); after a close by signal, a kill outright, or the next flash, none of them is left."""
+
+import os
+import signal
+import time
+import unittest
+
+from x11_session import X11Session, read_ini, wait_for
+
+FRAME = 1
+STATUS_PICTURE = (20, 20)
+COLLAPSED = 56
+
+# Records its pid and its child's, says something on its error output, then waits for ever.
+FAKE_AVRDUDE = """#!/usr/bin/env python3
+import os, subprocess, sys, time
+directory = os.environ["FAKE_AVRDUDE_DIR"]
+child = subprocess.Popen(["sleep", "1000"])
+with open(os.path.join(directory, "pids.partial"), "w") as file:
+    file.write(f"{os.getpid()} {child.pid}\\n")
+os.rename(os.path.join(directory, "pids.partial"), os.path.join(directory, "pids"))
+sys.stderr.write("avrdude: writing flash\\n")
+sys.stderr.flush()
+while True:
+    time.sleep(1000)
+"""
+
+
+def alive(pid):
+    """True while `pid` runs; a zombie waiting for its parent counts as gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            state = file.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+    return state != "Z"
+
+
+class RunTeardownTest(unittest.TestCase):
+    def setUp(self):
+        self.session = X11Session()
+        self.addCleanup(self.session.close)
+        fake = os.path.join(self.session.program_dir, "avrdude")  # found beside the program first
+        with open(fake, "w") as file:
+            file.write(FAKE_AVRDUDE)
+        os.chmod(fake, 0o755)
+        self.pid_dir = os.path.join(self.session.root, "pids")
+        os.makedirs(self.pid_dir)
+        with open(self.session.settings_path, "w") as file:
+            file.write("[init]\nauto=0\nconsol=0\ntype=Fake\n[Fake]\navrdude_param=-v\n")
+        self.process = self.session.start(extra_env={"FAKE_AVRDUDE_DIR": self.pid_dir})
+        self.window = self.session.find_window("Quillbrook")
+        wait_for(lambda: self.session.geometry(self.window)[3] == COLLAPSED,
+                 what="the collapse after start")
+
+    def start_flash(self):
+        """Clicks the status picture; returns the pids of the stand-in and of its child."""
+        pids = os.path.join(self.pid_dir, "pids")
+        if os.path.exists(pids):
+            os.remove(pids)
+        left, top, _, _ = self.session.geometry(self.window)
+        self.session.run_tool("xdotool", "mousemove", str(left + FRAME + STATUS_PICTURE[0]),
+                              str(top + FRAME + STATUS_PICTURE[1]), "click", "1")
+        wait_for(lambda: os.path.exists(pids), timeout=15, what="the stand-in avrdude")
+        with open(pids) as file:
+            run = [int(pid) for pid in file.read().split()]
+        for pid in run:
+            self.assertTrue(alive(pid))
+        self.addCleanup(self.kill_left_over, run)
+        return run
+
+    @staticmethod
+    def kill_left_over(pids):
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def assert_all_gone(self, pids, why):
+        wait_for(lambda: not any(alive(pid) for pid in pids), timeout=5,
+                 what=f"every process of the run to end ({why})")
+
+    def close_by_signal(self, closing):
+        """A close by `closing` during a run: the program ends as from its close button, with its
+        teardown (the position saved), and the run ends with it."""
+        run = self.start_flash()
+        os.kill(self.process.pid, closing)
+        output, _ = self.process.communicate(timeout=20)
+        self.assertEqual(self.process.returncode, 0, output.decode(errors="replace"))
+        self.assert_all_gone(run, closing.name)
+        sections = [name for name, _ in read_ini(self.session.settings_path)]
+        self.assertIn("position", sections, "the close saved the window's position")
+
+    def test_sigterm_closes_the_program_and_ends_the_run(self):
+        self.close_by_signal(signal.SIGTERM)
+
+    def test_sigint_closes_the_program_and_ends_the_run(self):
+        self.close_by_signal(signal.SIGINT)
+
+    def test_sighup_closes_the_program_and_ends_the_run(self):
+        self.close_by_signal(signal.SIGHUP)
+
+    def test_a_program_killed_outright_takes_the_run_along(self):
+        run = self.start_flash()
+        os.kill(self.process.pid, signal.SIGKILL)
+        self.process.wait(timeout=10)
+        self.assert_all_gone(run, "SIGKILL")
+
+    def test_closing_ends_a_run_with_log_too(self):
+        with open(self.session.settings_path, "w") as file:
+            file.write("[init]\nauto=0\nconsol=1\ntype=Fake\n[Fake]\navrdude_param=-v\n")
+        self.session.send_close_request(self.window)
+        self.process.communicate(timeout=20)
+        terminal = os.path.join(os.path.dirname(os.path.abspath(__file__)), "returning_terminal.py")
+        self.process = self.session.start(extra_env={"FAKE_AVRDUDE_DIR": self.pid_dir,
+                                                     "TERMINAL": terminal})
+        self.window = self.session.find_window("Quillbrook")
+        wait_for(lambda: self.session.geometry(self.window)[3] == COLLAPSED,
+                 what="the collapse after start")
+        run = self.start_flash()
+        self.session.send_close_request(self.window)
+        output, _ = self.process.communicate(timeout=20)
+        self.assertEqual(self.process.returncode, 0, output.decode(errors="replace"))
+        self.assert_all_gone(run, "the close, with the log in a terminal of its own")
+
+    def test_the_next_flash_ends_the_whole_earlier_run(self):
+        first = self.start_flash()
+        second = self.start_flash()
+        self.assert_all_gone(first, "the next flash")
+        self.assertTrue(all(alive(pid) for pid in second))
+        self.session.send_close_request(self.window)
+        output, _ = self.process.communicate(timeout=20)
+        self.assertEqual(self.process.returncode, 0, output.decode(errors="replace"))
+        self.assert_all_gone(second, "the close")
+
+
+if __name__ == "__main__":
+    unittest.main()
