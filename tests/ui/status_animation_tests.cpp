@@ -75,8 +75,8 @@ TEST_F(StatusAnimationTest, ShowingAStateAgainRestartsItsPictureAtTheFirstFrame)
 }
 
 TEST_F(StatusAnimationTest, StillPicturesStayAndAStateChangeStopsTheAnimation) {
-  for (const FlashState state :
-       {FlashState::kNoChanges, FlashState::kChangesDetected, FlashState::kDone}) {
+  for (const FlashState state : {FlashState::kNoChanges, FlashState::kChangesDetected,
+                                 FlashState::kDone, FlashState::kFailed}) {
     const std::vector<QImage> frames = ExpectedFrames(state);
     ASSERT_EQ(frames.size(), 1u);
     animation_.ShowStatusPicture(FlashState::kFlashing);
@@ -88,6 +88,34 @@ TEST_F(StatusAnimationTest, StillPicturesStayAndAStateChangeStopsTheAnimation) {
     // White where the picture is transparent or does not reach.
     EXPECT_EQ(Shown().pixelColor(49, 49), QColor(Qt::white));
   }
+}
+
+TEST_F(StatusAnimationTest, ProgressLaysAGrowingMarkOverThePictureUntilTheNextState) {
+  StatusPicture& picture = *window_.statusPicture();
+  picture.resize(StatusAnimation::kSize, StatusAnimation::kSize);
+  animation_.ShowStatusPicture(FlashState::kFlashing);
+  const auto markLength = [&] {
+    const QImage shown = picture.grab().toImage();
+    const int row = StatusPicture::kProgressTop + 1;
+    int length = 0;
+    for (int x = 0; x < shown.width(); ++x) {
+      length += shown.pixelColor(x, row) == StatusPicture::kProgressColour ? 1 : 0;
+    }
+    return length;
+  };
+  EXPECT_EQ(markLength(), 0);
+  animation_.ShowProgress(25);
+  const int quarter = markLength();
+  animation_.ShowProgress(100);
+  const int whole = markLength();
+  EXPECT_GT(quarter, 0);
+  EXPECT_EQ(whole, StatusAnimation::kSize - StatusPicture::kProgressLeft);
+  EXPECT_NEAR(quarter, whole / 4, 1);
+  // It follows the animation's frames, and the next state takes it away.
+  clock_.Advance(400ms);
+  EXPECT_EQ(markLength(), whole);
+  animation_.ShowStatusPicture(FlashState::kDone);
+  EXPECT_EQ(markLength(), 0);
 }
 
 TEST_F(StatusAnimationTest, TheHintGoesToTheStatusPictureTooltip) {
