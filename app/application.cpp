@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include "flash/avrdude_launcher.h"
 #include "ports/port_probe.h"
 #include "settings/settings_location.h"
@@ -19,6 +21,16 @@
 namespace quillbrook {
 
 namespace {
+
+// The program that runs avrdude for us: the small runner beside ours, which starts in a
+// millisecond, else our own program, which knows the same private modes but loads Qt first.
+std::string RunnerProgram() {
+  const std::string beside = ProgramDirectory() + "quillbrook-runner";
+  if (!ProgramDirectory().empty() && ::access(beside.c_str(), X_OK) == 0) {
+    return beside;
+  }
+  return ProgramFile();
+}
 
 std::vector<std::string> LocalPaths(const QStringList& paths) {
   std::vector<std::string> local;
@@ -53,9 +65,8 @@ Application::Application()
                             return CreateDirectoryWatcher(mainThread_, std::move(onChange));
                           },
                           [](LaunchEvents events) {
-                            // Our own program runs avrdude inside the log's terminal.
                             return CreateAvrdudeLauncher(
-                                ReadLaunchEnvironment(ProgramDirectory(), ProgramFile()),
+                                ReadLaunchEnvironment(ProgramDirectory(), RunnerProgram()),
                                 std::move(events));
                           },
                           CreatePortProbe(), PortDeviceNames()}) {

@@ -48,9 +48,13 @@ class RunTeardownTest(unittest.TestCase):
         os.chmod(fake, 0o755)
         self.pid_dir = os.path.join(self.session.root, "pids")
         os.makedirs(self.pid_dir)
+
+    def start_panel(self, log=False, extra_env=None):
         with open(self.session.settings_path, "w") as file:
-            file.write("[init]\nauto=0\nconsol=0\ntype=Fake\n[Fake]\navrdude_param=-v\n")
-        self.process = self.session.start(extra_env={"FAKE_AVRDUDE_DIR": self.pid_dir})
+            file.write(f"[init]\nauto=0\nconsol={int(log)}\ntype=Fake\n"
+                       "[Fake]\navrdude_param=-v\n")
+        self.process = self.session.start(
+            extra_env={"FAKE_AVRDUDE_DIR": self.pid_dir, **(extra_env or {})})
         self.window = self.session.find_window("Quillbrook")
         wait_for(lambda: self.session.geometry(self.window)[3] == COLLAPSED,
                  what="the collapse after start")
@@ -86,6 +90,7 @@ class RunTeardownTest(unittest.TestCase):
     def close_by_signal(self, closing):
         """A close by `closing` during a run: the program ends as from its close button, with its
         teardown (the position saved), and the run ends with it."""
+        self.start_panel()
         run = self.start_flash()
         os.kill(self.process.pid, closing)
         output, _ = self.process.communicate(timeout=20)
@@ -104,22 +109,15 @@ class RunTeardownTest(unittest.TestCase):
         self.close_by_signal(signal.SIGHUP)
 
     def test_a_program_killed_outright_takes_the_run_along(self):
+        self.start_panel()
         run = self.start_flash()
         os.kill(self.process.pid, signal.SIGKILL)
         self.process.wait(timeout=10)
         self.assert_all_gone(run, "SIGKILL")
 
     def test_closing_ends_a_run_with_log_too(self):
-        with open(self.session.settings_path, "w") as file:
-            file.write("[init]\nauto=0\nconsol=1\ntype=Fake\n[Fake]\navrdude_param=-v\n")
-        self.session.send_close_request(self.window)
-        self.process.communicate(timeout=20)
         terminal = os.path.join(os.path.dirname(os.path.abspath(__file__)), "returning_terminal.py")
-        self.process = self.session.start(extra_env={"FAKE_AVRDUDE_DIR": self.pid_dir,
-                                                     "TERMINAL": terminal})
-        self.window = self.session.find_window("Quillbrook")
-        wait_for(lambda: self.session.geometry(self.window)[3] == COLLAPSED,
-                 what="the collapse after start")
+        self.start_panel(log=True, extra_env={"TERMINAL": terminal})
         run = self.start_flash()
         self.session.send_close_request(self.window)
         output, _ = self.process.communicate(timeout=20)
@@ -127,6 +125,7 @@ class RunTeardownTest(unittest.TestCase):
         self.assert_all_gone(run, "the close, with the log in a terminal of its own")
 
     def test_the_next_flash_ends_the_whole_earlier_run(self):
+        self.start_panel()
         first = self.start_flash()
         second = self.start_flash()
         self.assert_all_gone(first, "the next flash")
@@ -135,6 +134,14 @@ class RunTeardownTest(unittest.TestCase):
         output, _ = self.process.communicate(timeout=20)
         self.assertEqual(self.process.returncode, 0, output.decode(errors="replace"))
         self.assert_all_gone(second, "the close")
+
+    def test_without_its_runner_beside_it_the_program_runs_avrdude_itself(self):
+        os.remove(os.path.join(self.session.program_dir, "quillbrook-runner"))
+        self.start_panel()
+        run = self.start_flash()
+        os.kill(self.process.pid, signal.SIGKILL)
+        self.process.wait(timeout=10)
+        self.assert_all_gone(run, "SIGKILL, with the program as its own runner")
 
 
 if __name__ == "__main__":

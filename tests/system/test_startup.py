@@ -17,10 +17,12 @@ class StartupTest(unittest.TestCase):
         self.session.close()
 
     def files_written(self):
+        # Every file the program left, beside the two programs the session put there.
         found = []
         for top in (self.session.program_dir, self.session.home):
             for folder, _, names in os.walk(top):
-                found += [os.path.join(folder, n) for n in names if n != "quillbrook"]
+                found += [os.path.join(folder, n) for n in names
+                          if n not in ("quillbrook", "quillbrook-runner")]
         return found
 
     def close_and_wait(self, process, window):

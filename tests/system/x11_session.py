@@ -59,6 +59,10 @@ class X11Session:
         os.makedirs(self.home)
         self.program = os.path.join(self.program_dir, "quillbrook")
         shutil.copy2(self.binary, self.program)
+        # The small program that runs avrdude for the panel lies beside it, as it is installed.
+        runner = os.path.join(os.path.dirname(self.binary), "quillbrook-runner")
+        if os.path.exists(runner):
+            shutil.copy2(runner, os.path.join(self.program_dir, "quillbrook-runner"))
         self.settings_path = os.path.join(self.program_dir, "quillbrook.ini")
         self.processes = []
 
