@@ -32,11 +32,6 @@ std::size_t ReadReported(pollfd& watched, std::array<char, PosixHiddenRun::kChun
   return 0;
 }
 
-// Through syscall(): the <sys/pidfd.h> of glibc 2.36 lacks the C linkage that C++ needs.
-int OpenPidFd(pid_t pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
 }  // namespace
 
 PosixHiddenRun::PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded)

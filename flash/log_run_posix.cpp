@@ -24,10 +24,6 @@ namespace quillbrook {
 
 namespace {
 
-int OpenPidFd(pid_t pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
 // A directory only we can enter, for the socket: nobody else can connect in our runner's place.
 std::string MakePrivateDirectory() {
   const char* base = ::getenv("XDG_RUNTIME_DIR");

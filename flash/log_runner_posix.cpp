@@ -209,7 +209,7 @@ int RunTiedToParent(const std::vector<std::string>& arguments) {
         " could not be started: " + std::strerror(spawned.error) + "\n");
     return 127;
   }
-  UniqueFd exited(static_cast<int>(::syscall(SYS_pidfd_open, spawned.pid, 0)));
+  UniqueFd exited(OpenPidFd(spawned.pid));
   std::array<pollfd, 2> watched{};
   watched[0] = {exited.get(), POLLIN, 0};
   watched[1] = {endSignal.get(), POLLIN, 0};

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,11 @@ SpawnResult SpawnProgram(const std::vector<std::string>& argv, const SpawnOption
     return {-1, error};
   }
   return {pid, 0};
+}
+
+int OpenPidFd(pid_t pid) {
+  // Through syscall(): the <sys/pidfd.h> of glibc 2.36 lacks the C linkage that C++ needs.
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 bool ReapChild(pid_t pid, int* status) {

@@ -28,6 +28,10 @@ struct SpawnResult {
 // default even if we ignore it. A file that cannot be executed is an error, never a shell script.
 SpawnResult SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
 
+// A descriptor that becomes readable once process `pid` has ended (pidfd); -1 when the system
+// cannot give one.
+int OpenPidFd(pid_t pid);
+
 // Waits until child `pid` has ended and reaps it, also across interrupting signals, and stores its
 // wait status in *status when given. False when `pid` is no child of ours (any more).
 bool ReapChild(pid_t pid, int* status = nullptr);
