@@ -20,15 +20,8 @@ SettingsReload::SettingsReload(const WatcherFactory& createWatcher, std::string 
 }
 
 bool SettingsReload::StartSettingsWatch() {
-  if (watcher_->Start(directory_)) {
-    return true;
-  }
-  // The fall-back settings directory does not exist before the first write; the watch is never
-  // restarted, so it would miss the file for the whole run. An empty directory costs nothing.
-  std::error_code error;
-  if (directory_.empty() || !std::filesystem::create_directories(directory_, error)) {
-    return false;
-  }
+  // The fall-back settings directory does not exist before the first write; the watch waits for
+  // it and follows the file from its first write on.
   return watcher_->Start(directory_);
 }
 

@@ -12,7 +12,8 @@ namespace quillbrook {
 
 // The action code of a change record. The numbers are those of the Windows change records, so that
 // every backend reports the same codes. The inotify backend reports only kChangesLost and
-// kFileModified: creations, removals and renames are never reported.
+// kFileModified: every way of writing a name (in place, created anew, renamed onto it) is a
+// modification; removals and renames away are never reported.
 enum ChangeAction : int {
   kChangesLost = 0,  // the system dropped changes (its queue overflowed); the name part is empty
   kFileAdded = 1,
@@ -46,9 +47,11 @@ class DirectoryWatcher {
 
   // Stops the running watch, then watches directory (resolved against the current directory when
   // relative). Returns at once. True when the watch is in place: every write made after Start
-  // returns is reported. False when the directory is missing, is not a directory or cannot be
-  // watched; the watcher is then idle until the next Start. When the directory is later removed or
-  // moved away, the watch goes silent until the next Start.
+  // returns is reported. A directory that does not exist yet, or that is later removed, moved away
+  // or replaced (a link put in the place of one on its way), is waited for without polling and
+  // watched again as soon as it exists; the files it then holds are reported as written. False when
+  // its name holds something other than a directory or it cannot be watched; the watcher is then
+  // idle until the next Start.
   virtual bool Start(const std::string& directory) = 0;
 
   // Ends the running watch, if any, without waiting for the main thread (which is the thread

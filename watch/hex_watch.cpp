@@ -14,31 +14,46 @@ HexWatch::HexWatch(MainThread& mainThread, std::function<void()> hexChanged)
           },
           std::move(hexChanged)) {}
 
-HexWatch::HexWatch(const WatcherFactory& createWatcher, std::function<void()> hexChanged)
-    : hexChanged_(std::move(hexChanged)),
-      watcher_(createWatcher(
-          [this](int action, const std::string& fullPath) { OnChange(action, fullPath); })) {}
+HexWatch::HexWatch(WatcherFactory createWatcher, std::function<void()> hexChanged)
+    : createWatcher_(std::move(createWatcher)), hexChanged_(std::move(hexChanged)) {}
 
 bool HexWatch::RestartHexWatch(std::string_view path) {
   PathParts parts = SplitPath(path);
-  hexDirectory_ = std::move(parts.directory);
-  hexName_ = std::move(parts.name);
-  if (hexDirectory_.empty()) {
-    watcher_->Stop();
+  if (parts.directory.empty()) {
+    hexDirectory_.clear();
+    hexName_ = std::move(parts.name);
+    Stop();
     return false;
   }
-  return watcher_->Start(hexDirectory_);
+  if (watching_ && watcher_ && parts.directory == hexDirectory_) {
+    hexName_ = std::move(parts.name);
+    return true;
+  }
+  // The new watch is in place before the old one ends: a write in between reaches one of them.
+  std::unique_ptr<DirectoryWatcher> next = createWatcher_(
+      [this](int action, const std::string& fullPath) { OnChange(action, fullPath); });
+  hexDirectory_ = std::move(parts.directory);
+  hexName_ = std::move(parts.name);
+  watching_ = next->Start(hexDirectory_);
+  std::swap(watcher_, next);
+  next.reset();
+  return watching_;
 }
 
 void HexWatch::Stop() {
-  watcher_->Stop();
+  watching_ = false;
+  if (watcher_) {
+    watcher_->Stop();
+  }
 }
 
 void HexWatch::OnChange(int action, const std::string& fullPath) {
   if (action != kFileModified || hexName_.empty()) {
     return;
   }
-  if (SplitPath(fullPath).name == hexName_ && hexChanged_) {
+  // A record of the watch just replaced names another directory.
+  const PathParts parts = SplitPath(fullPath);
+  if (parts.name == hexName_ && parts.directory == hexDirectory_ && hexChanged_) {
     hexChanged_();
   }
 }

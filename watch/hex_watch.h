@@ -12,8 +12,8 @@
 namespace quillbrook {
 
 // Holds the directory and the name of the last HEX path and raises hexChanged, on the main thread,
-// once for every modification record of exactly that name (letter case counts). Renames onto the
-// name are not modifications, so a file swapped in by rename raises nothing until it is written.
+// once for every modification record of exactly that name in that directory (letter case counts);
+// every way of writing the file (in place, anew, renamed onto the name) is one.
 class HexWatch {
  public:
   using WatcherFactory =
@@ -21,15 +21,17 @@ class HexWatch {
 
   // Watches through this platform's directory watcher, which hands its batches to mainThread.
   HexWatch(MainThread& mainThread, std::function<void()> hexChanged);
-  // Watches through the watcher that createWatcher returns; it is called once, here.
-  HexWatch(const WatcherFactory& createWatcher, std::function<void()> hexChanged);
+  // Watches through the watchers that createWatcher returns, one per directory.
+  HexWatch(WatcherFactory createWatcher, std::function<void()> hexChanged);
 
   HexWatch(const HexWatch&) = delete;
   HexWatch& operator=(const HexWatch&) = delete;
 
-  // Takes path as the HEX path and replaces the running watch with one on its directory (see
-  // SplitPath), also when the directory is the same. The path is not checked otherwise. An empty
-  // path only stops the watch. True when the directory is now being watched.
+  // Takes path as the HEX path and watches its directory (see SplitPath). The path is not checked
+  // otherwise. A watch already running on that directory is kept, with what it has queued: only the
+  // name changes, so no write is lost to a restart. A watch on another directory is started before
+  // the old one ends, so every write to the new directory after this returns is seen. An empty
+  // path only stops the watch. True when the directory is being watched (or waited for).
   bool RestartHexWatch(std::string_view path);
   void Stop();
 
@@ -39,9 +41,11 @@ class HexWatch {
  private:
   void OnChange(int action, const std::string& fullPath);
 
+  WatcherFactory createWatcher_;
   std::function<void()> hexChanged_;
   std::string hexDirectory_;
   std::string hexName_;
+  bool watching_ = false;
   // Last, so that it is destroyed, and the watch stopped, before the state its handler reads.
   std::unique_ptr<DirectoryWatcher> watcher_;
 };

@@ -10,8 +10,11 @@
 
 namespace quillbrook {
 
-InotifyBatch DecodeInotifyBatch(std::span<const std::byte> bytes, const std::string& directory) {
+InotifyBatch DecodeInotifyBatch(std::span<const std::byte> bytes, const std::string& directory,
+                                const InotifyWatches& watches) {
   constexpr std::uint32_t kEnded = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+  constexpr std::uint32_t kWritten = IN_MODIFY | IN_CREATE | IN_MOVED_TO;
+  constexpr std::uint32_t kEntryChanged = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
   InotifyBatch batch;
   std::size_t offset = 0;
   while (bytes.size() - offset >= sizeof(inotify_event)) {
@@ -29,10 +32,22 @@ InotifyBatch DecodeInotifyBatch(std::span<const std::byte> bytes, const std::str
 
     if ((event.mask & IN_Q_OVERFLOW) != 0) {
       batch.records.push_back({kChangesLost, directory});
-    } else if ((event.mask & kEnded) != 0) {
+      continue;
+    }
+    if (const auto ancestor = watches.ancestors.find(event.wd);
+        ancestor != watches.ancestors.end()) {
+      if ((event.mask & kEnded) != 0 ||
+          ((event.mask & kEntryChanged) != 0 && name == ancestor->second)) {
+        batch.pathChanged = true;
+      }
+      continue;
+    }
+    if (event.wd != watches.directory || batch.watchEnded) {
+      continue;  // a watch given up already, or the directory's after its end
+    }
+    if ((event.mask & kEnded) != 0) {
       batch.watchEnded = true;
-      break;
-    } else if ((event.mask & IN_MODIFY) != 0 && (event.mask & IN_ISDIR) == 0 && !name.empty()) {
+    } else if ((event.mask & kWritten) != 0 && (event.mask & IN_ISDIR) == 0 && !name.empty()) {
       batch.records.push_back({kFileModified, directory + std::string(name)});
     }
   }

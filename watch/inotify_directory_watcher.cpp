@@ -2,9 +2,12 @@
 // watch.
 #include "watch/inotify_directory_watcher.h"
 
+#include <dirent.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +15,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -26,11 +30,16 @@
 namespace quillbrook {
 namespace {
 
-// IN_MODIFY is the write itself. IN_DELETE_SELF and IN_MOVE_SELF tell that the directory went
-// away (IN_IGNORED and IN_UNMOUNT come unasked). IN_ONLYDIR refuses anything but a directory.
-// IN_EXCL_UNLINK: writes into a file deleted while still open concern no name in the directory.
-constexpr std::uint32_t kWatchMask =
-    IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// Every way of writing a name: IN_MODIFY, a file created (IN_CREATE) or renamed onto the name
+// (IN_MOVED_TO). IN_DELETE_SELF and IN_MOVE_SELF tell that the directory went away (IN_IGNORED
+// and IN_UNMOUNT come unasked). IN_ONLYDIR refuses anything but a directory. IN_EXCL_UNLINK:
+// writes into a file deleted while still open concern no name in the directory.
+constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF |
+                                     IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// The directories on the way: any change of the entry that leads on (created, removed, renamed,
+// replaced by a link) may move the directory elsewhere.
+constexpr std::uint32_t kAncestorMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Large enough for many events per read; one event takes at most 16 + 256 bytes.
 constexpr std::size_t kReadBufferSize = 4096;
@@ -40,6 +49,100 @@ std::string WithTrailingSlash(const std::string& directory) {
     return directory;
   }
   return directory + '/';
+}
+
+std::string Absolute(const std::string& directory) {
+  if (!directory.empty() && directory.front() == '/') {
+    return directory;
+  }
+  std::string current(PATH_MAX, '\0');
+  if (::getcwd(current.data(), current.size()) == nullptr) {
+    return {};
+  }
+  current.resize(std::strlen(current.c_str()));
+  return WithTrailingSlash(current) + directory;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+enum class Armed { kWatching, kWaiting, kImpossible };
+
+// Watches `absolute` and every directory on the way to it, as far as they exist, for what would
+// move the directory elsewhere; a directory that does not exist (yet) is waited for on the
+// nearest one that does, without polling. Watches of `watches` no longer on the way are given up.
+Armed Arm(int fd, const std::string& absolute, InotifyWatches& watches) {
+  InotifyWatches armed;
+  std::string reached = "/";
+  std::size_t at = 1;
+  bool complete = true;
+  while (at < absolute.size()) {
+    std::size_t end = absolute.find('/', at);
+    if (end == std::string::npos) {
+      end = absolute.size();
+    }
+    const std::string entry = absolute.substr(at, end - at);
+    at = end + 1;
+    if (entry.empty() || entry == ".") {
+      continue;
+    }
+    const int wd = ::inotify_add_watch(fd, reached.c_str(), kAncestorMask);
+    if (wd >= 0) {
+      armed.ancestors[wd] = entry;
+    }
+    const std::string next = WithTrailingSlash(reached) + entry;
+    if (!IsDirectory(next)) {
+      struct stat info {};
+      if (at >= absolute.size() && ::stat(next.c_str(), &info) == 0) {
+        return Armed::kImpossible;  // the directory's name holds something else
+      }
+      complete = false;
+      break;
+    }
+    reached = next;
+  }
+  Armed result = Armed::kWaiting;
+  if (complete) {
+    armed.directory = ::inotify_add_watch(fd, reached.c_str(), kWatchMask);
+    result = armed.directory >= 0 ? Armed::kWatching
+                                  : (errno == ENOTDIR ? Armed::kImpossible : Armed::kWaiting);
+  }
+  // The same directory keeps its watch number, so only those left behind are given up.
+  for (const auto& [wd, entry] : watches.ancestors) {
+    if (armed.ancestors.count(wd) == 0 && wd != armed.directory) {
+      ::inotify_rm_watch(fd, wd);
+    }
+  }
+  if (watches.directory >= 0 && watches.directory != armed.directory &&
+      armed.ancestors.count(watches.directory) == 0) {
+    ::inotify_rm_watch(fd, watches.directory);
+  }
+  watches = std::move(armed);
+  return result;
+}
+
+// A directory watched anew after it was missing or replaced: the files already in it were
+// written since, and are reported as such.
+std::vector<ChangeRecord> FilesIn(const std::string& absolute, const std::string& reported) {
+  std::vector<ChangeRecord> records;
+  DIR* listing = ::opendir(absolute.c_str());
+  if (listing == nullptr) {
+    return records;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    struct stat info {};
+    if (::stat((WithTrailingSlash(absolute) + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      records.push_back({kFileModified, reported + name});
+    }
+  }
+  ::closedir(listing);
+  return records;
 }
 
 // What one watch shares between its worker, the batches it has posted and the watcher. Stop sets
@@ -106,10 +209,10 @@ bool HandOver(MainThread& mainThread, const std::shared_ptr<WatchState>& watch,
 }
 
 // The worker of one watch. It ends when woken through wakeFd, when the watch is stopped during a
-// hand-over, when the directory goes away, or when the descriptor fails; the last two leave the
-// watch silent until the next Start.
+// hand-over, or when the descriptor fails. A directory that goes away, or whose path comes to lead
+// elsewhere, is found again as soon as it exists.
 void RunWorker(MainThread& mainThread, std::shared_ptr<WatchState> watch, int inotifyFd, int wakeFd,
-               std::string directory) {
+               std::string directory, std::string absolute, InotifyWatches watches) {
   alignas(inotify_event) std::array<std::byte, kReadBufferSize> buffer;
   std::array<pollfd, 2> fds{{{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}}};
   for (;;) {
@@ -129,13 +232,24 @@ void RunWorker(MainThread& mainThread, std::shared_ptr<WatchState> watch, int in
       }
       return;
     }
-    InotifyBatch batch = DecodeInotifyBatch(
-        std::span<const std::byte>(buffer.data(), static_cast<std::size_t>(got)), directory);
+    InotifyBatch batch =
+        DecodeInotifyBatch(std::span<const std::byte>(buffer.data(), static_cast<std::size_t>(got)),
+                           directory, watches);
     if (!batch.records.empty() && !HandOver(mainThread, watch, std::move(batch.records))) {
       return;
     }
+    if (!batch.watchEnded && !batch.pathChanged) {
+      continue;
+    }
+    const int before = watches.directory;
     if (batch.watchEnded) {
-      return;
+      watches.directory = -1;  // its watch number is the kernel's to give again
+    }
+    if (Arm(inotifyFd, absolute, watches) == Armed::kWatching && watches.directory != before) {
+      std::vector<ChangeRecord> present = FilesIn(absolute, directory);
+      if (!present.empty() && !HandOver(mainThread, watch, std::move(present))) {
+        return;
+      }
     }
   }
 }
@@ -162,9 +276,17 @@ InotifyDirectoryWatcher::~InotifyDirectoryWatcher() {
 
 bool InotifyDirectoryWatcher::Start(const std::string& directory) {
   Stop();
+  if (directory.empty()) {
+    return false;
+  }
+  const std::string absolute = Absolute(directory);
   UniqueFd inotifyFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  if (!inotifyFd.valid() ||
-      ::inotify_add_watch(inotifyFd.get(), directory.c_str(), kWatchMask) < 0) {
+  if (absolute.empty() || !inotifyFd.valid()) {
+    return false;
+  }
+  InotifyWatches watches;
+  if (Arm(inotifyFd.get(), absolute, watches) == Armed::kImpossible ||
+      (watches.directory < 0 && watches.ancestors.empty())) {
     return false;
   }
   UniqueFd wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -174,9 +296,9 @@ bool InotifyDirectoryWatcher::Start(const std::string& directory) {
   auto running = std::make_unique<Running>(std::move(inotifyFd), std::move(wakeFd),
                                            std::make_shared<WatchState>(onChange_));
   try {
-    running->worker =
-        std::thread(RunWorker, std::ref(mainThread_), running->watch, running->inotifyFd.get(),
-                    running->wakeFd.get(), WithTrailingSlash(directory));
+    running->worker = std::thread(RunWorker, std::ref(mainThread_), running->watch,
+                                  running->inotifyFd.get(), running->wakeFd.get(),
+                                  WithTrailingSlash(directory), absolute, std::move(watches));
   } catch (const std::system_error&) {
     return false;
   }

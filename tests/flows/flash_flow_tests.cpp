@@ -62,7 +62,7 @@ TEST_F(FlashFlowTest, ARewriteIsFlashedInAutoModeWithoutLogAndTheIndicatorFollow
   // thread.
   rig_.AdvanceTo(2500ms);
   rig_.launcher->EmitErrorOutputFromReaderThread("avrdude: AVR device initialized\n");
-  EXPECT_EQ(rig_.main.RunPending(), 1u);
+  EXPECT_GE(rig_.main.RunPending(), 1u);
   rig_.AdvanceTo(4500ms);
   EXPECT_EQ(Shows(), FlashState::kFlashing);
   rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));

@@ -30,26 +30,31 @@ class HexPathFlowTest : public ::testing::Test {
   ProgramRig rig_{ProgramRig::Watchers::kFake};
 };
 
-TEST_F(HexPathFlowTest, EveryKeystrokeWritesTheWholeTextAndRestartsTheWatch) {
+TEST_F(HexPathFlowTest, EveryKeystrokeWritesTheWholeTextAndWatchesItsDirectory) {
   const std::string dir = rig_.hexDirectory();
   // Typing a path with a blank in it, then deleting it all again.
   const std::vector<std::string> keystrokes = {
       dir + "M",          dir + "My",    dir + "My ", dir + "My F", dir + "My F/",
       dir + "My F/a.hex", dir + "My F/", "b.hex",     " ",          ""};
   for (const std::string& text : keystrokes) {
-    const std::size_t startsBefore = HexWatcher().starts().size();
-    const int stopsBefore = HexWatcher().stops();
+    const FakeDirectoryWatcher* before = &HexWatcher();
+    const std::size_t startsBefore = before->starts().size();
+    const std::string directoryBefore = rig_.program().hexWatch().hexDirectory();
     rig_.hexPath.UserType(text);
     EXPECT_EQ(StoredPath(), text);
     EXPECT_EQ(rig_.hexPath.Text(), text);
     const std::string::size_type slash = text.rfind('/');
+    const std::string directory =
+        text.empty() ? "" : (slash == std::string::npos ? "./" : text.substr(0, slash + 1));
     if (text.empty()) {
-      EXPECT_EQ(HexWatcher().stops(), stopsBefore + 1);
       EXPECT_FALSE(HexWatcher().running());
+    } else if (directory == directoryBefore) {
+      // The running watch is kept: nothing it has queued is lost to the keystroke.
+      EXPECT_EQ(&HexWatcher(), before) << text;
+      EXPECT_EQ(HexWatcher().starts().size(), startsBefore) << text;
     } else {
-      ASSERT_EQ(HexWatcher().starts().size(), startsBefore + 1) << text;
-      EXPECT_EQ(HexWatcher().starts().back(),
-                slash == std::string::npos ? "./" : text.substr(0, slash + 1));
+      EXPECT_TRUE(HexWatcher().running()) << text;
+      EXPECT_EQ(HexWatcher().starts().back(), directory) << text;
     }
     EXPECT_EQ(rig_.program().hexWatch().hexName(),
               slash == std::string::npos ? text : text.substr(slash + 1));
@@ -66,13 +71,13 @@ TEST_F(HexPathFlowTest, ADropExpandsTheWindowBeforeEachPathIsShownAndLeavesTheLa
   rig_.program().OnFilesDropped({first, folder, last});
   EXPECT_THAT(
       rig_.journal.Take(),
+      // The watch already on a path's directory is kept; another directory gets a watch of its
+      // own.
       ElementsAre("window expanded", "HexPathEdit: set with echo \"" + first + "\"",
-                  "HexWatch: start " + rig_.hexDirectory(),
                   "HexPathEdit: set without echo \"" + first + "\"", "window expanded",
                   "HexPathEdit: set with echo \"" + folder + "\"", "HexWatch: start " + folder,
                   "HexPathEdit: set without echo \"" + folder + "\"", "window expanded",
                   "HexPathEdit: set with echo \"" + last + "\"",
-                  "HexWatch: start " + rig_.stagingDirectory(),
                   "HexPathEdit: set without echo \"" + last + "\""));
   EXPECT_EQ(rig_.hexPath.Text(), last);
   EXPECT_EQ(StoredPath(), last);
@@ -80,15 +85,18 @@ TEST_F(HexPathFlowTest, ADropExpandsTheWindowBeforeEachPathIsShownAndLeavesTheLa
   EXPECT_EQ(rig_.program().hexWatch().hexName(), "last build.hex");
 }
 
-TEST_F(HexPathFlowTest, DroppingThePathAlreadyShownStillWritesAndRestartsTheWatch) {
+TEST_F(HexPathFlowTest, DroppingThePathAlreadyShownStillWritesItAndKeepsTheWatch) {
   const std::string path = rig_.HexFile("old.hex");
   ASSERT_EQ(rig_.hexPath.Text(), path);
   // Changed by hand behind the program's back (the fake settings watch reports nothing).
   ASSERT_TRUE(SettingsFile(rig_.settingsPath()).WriteSettingString("Uno", "hex_file_path", "x"));
-  const std::size_t startsBefore = HexWatcher().starts().size();
+  const FakeDirectoryWatcher* before = &HexWatcher();
+  const std::size_t startsBefore = before->starts().size();
   rig_.program().OnFilesDropped({path});
   EXPECT_EQ(StoredPath(), path);
-  EXPECT_EQ(HexWatcher().starts().size(), startsBefore + 1);
+  EXPECT_EQ(&HexWatcher(), before);
+  EXPECT_EQ(HexWatcher().starts().size(), startsBefore);
+  EXPECT_TRUE(HexWatcher().running());
   EXPECT_EQ(rig_.hexPath.echoedSets(), 1);
 }
 
@@ -130,7 +138,8 @@ TEST_F(HexPathFlowTest, OddPathsAreWatchedAndStoredWhenTheFileCanHoldThemWithout
     EXPECT_EQ(rig_.hexPath.Text(), c.path);
     const std::string::size_type slash = c.path.rfind('/');
     EXPECT_EQ(rig_.program().hexWatch().hexName(), c.path.substr(slash + 1));
-    EXPECT_EQ(HexWatcher().starts().back(), c.path.substr(0, slash + 1));
+    EXPECT_EQ(rig_.program().hexWatch().hexDirectory(), c.path.substr(0, slash + 1));
+    EXPECT_TRUE(HexWatcher().running());
   }
 
   // A path longer than a read takes is written whole; reads give its first 2047 characters.

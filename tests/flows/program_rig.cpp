@@ -93,6 +93,7 @@ Program& ProgramRig::Create() {
       std::make_unique<FakePortProbe>(presentPorts),
       kPortNames,
   };
+  fakeWatchers.NewProgram();
   program_ = std::make_unique<Program>(settings_, std::move(views), std::move(platform));
   return *program_;
 }

@@ -95,7 +95,7 @@ class ProgramRig {
   FakeHexPathView hexPath{&journal};
   FakeStatusView status{[this] { return clock.Now(); }, &journal};
   FakeModeButtons modeButtons{&journal};
-  FakeWatcherFactory fakeWatchers{{"HexWatch", "SettingsWatch"}, &journal};
+  FakeWatcherFactory fakeWatchers{{"SettingsWatch", "HexWatch"}, &journal};
   std::set<std::string> presentPorts = {"/dev/ttyACM0", "/dev/ttyUSB1"};
   std::vector<std::string> openedInDesktop;
   bool desktopOpens = true;

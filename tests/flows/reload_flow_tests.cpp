@@ -148,7 +148,7 @@ TEST_F(ReloadFlowTest, ModesEditedByHandTakeEffectAtTheNextStartOnly) {
   EXPECT_FALSE(rig_.modeButtons.IsVisible(ModeButton::kManualFlash));
 }
 
-TEST(SettingsWatchStart, CreatesAMissingSettingsDirectorySoThatTheFirstWriteIsFollowed) {
+TEST(SettingsWatchStart, AMissingSettingsDirectoryIsWaitedForAndTheFirstWriteIsFollowed) {
   testing::TempDir root;
   const std::string directory = root.path().string() + "/config/quillbrook/";
   testing::FakeMainThread main;
@@ -159,18 +159,19 @@ TEST(SettingsWatchStart, CreatesAMissingSettingsDirectorySoThatTheFirstWriteIsFo
       },
       directory + "quillbrook.ini", SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
   ASSERT_TRUE(reload.StartSettingsWatch());
-  EXPECT_TRUE(std::filesystem::is_directory(directory));
+  EXPECT_FALSE(std::filesystem::exists(directory)) << "watching creates nothing";
+  // The first write creates the directory and the file at once.
   SettingsFile settings(directory + "quillbrook.ini");
   ASSERT_TRUE(settings.WriteSettingInteger("init", "auto", 1));
   EXPECT_TRUE(main.RunUntil([&] { return reloads > 0; }, testing::kPatience));
 
-  // Where no directory can be made, the watch is not started.
+  // Where the directory's name holds a file, there is nothing to watch.
   ASSERT_TRUE(testing::WriteBytes(root.File("file"), "x"));
   SettingsReload blocked(
       [&](DirectoryWatcher::ChangeHandler onChange) {
         return CreateDirectoryWatcher(main, std::move(onChange));
       },
-      root.File("file/sub/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
+      root.File("file/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
   EXPECT_FALSE(blocked.StartSettingsWatch());
 }
 

@@ -43,10 +43,9 @@ bool FakeDirectoryWatcher::Deliver(int action, const std::string& fullPath) {
 
 std::unique_ptr<DirectoryWatcher> FakeWatcherFactory::Create(
     DirectoryWatcher::ChangeHandler onChange) {
-  // A second program made with the same factory names its watchers as the first did.
   const std::size_t index = created_++;
-  std::string name =
-      names_.empty() ? "Watcher" + std::to_string(index) : names_[index % names_.size()];
+  std::string name = names_.empty() ? "Watcher" + std::to_string(index)
+                                    : names_[std::min(index, names_.size() - 1)];
   return std::make_unique<FakeDirectoryWatcher>(*this, std::move(name), std::move(onChange));
 }
 

@@ -41,15 +41,19 @@ class FakeDirectoryWatcher : public DirectoryWatcher {
   int stops_ = 0;
 };
 
-// Creates the watchers and names them in the order of their creation; the program creates the HEX
-// watch first and the settings watch second.
+// Creates the watchers and names them in the order of their creation since the last NewProgram:
+// the program creates the settings watch first, with its parts, and a HEX watch for each
+// directory it comes to watch, so every watcher after the first ones takes the last name.
 class FakeWatcherFactory {
  public:
-  // names: one for each watcher to be created, in order; journal may be null.
+  // names: one for each watcher to be created, in order, the last for all that follow; journal
+  // may be null.
   FakeWatcherFactory(std::vector<std::string> names, Journal* journal)
       : names_(std::move(names)), journal_(journal) {}
 
   std::unique_ptr<DirectoryWatcher> Create(DirectoryWatcher::ChangeHandler onChange);
+  // The next watcher is the first of a new program's.
+  void NewProgram() { created_ = 0; }
 
   // The living watcher of this name; null when none was created or it has been destroyed.
   FakeDirectoryWatcher* Get(const std::string& name) const;

@@ -74,17 +74,18 @@ TEST_F(DirectoryWatcherTest, ReportsWritesToFilesDirectlyInTheDirectoryOnly) {
 
   ASSERT_TRUE(RunUntilSeen(In("blink.hex")));
   main_.RunPending();
-  // One record per write, in order; nothing for the subdirectory, its file or the rename.
-  EXPECT_EQ(records_, (std::vector<ChangeRecord>{{kFileModified, In("other.txt")},
-                                                 {kFileModified, In("blink.hex.tmp")},
-                                                 {kFileModified, In("blink.hex")}}));
+  // One burst per file written, in order, the rename onto blink.hex and its append as one;
+  // nothing for the subdirectory or its file.
+  EXPECT_EQ(Bursts(records_), (std::vector<ChangeRecord>{{kFileModified, In("other.txt")},
+                                                         {kFileModified, In("blink.hex.tmp")},
+                                                         {kFileModified, In("blink.hex")}}));
 }
 
 TEST_F(DirectoryWatcherTest, StartFailsWhereThereIsNoDirectoryToWatch) {
   ASSERT_TRUE(WriteFile(In("plain"), "x"));
   const std::size_t descriptors = CountOpenDescriptors();
   const std::size_t threads = CountThreads();
-  for (const std::string& path : {std::string(), In("missing"), In("plain")}) {
+  for (const std::string& path : {std::string(), In("plain")}) {
     ASSERT_TRUE(watcher_->Start(dir_.path()));
     EXPECT_FALSE(watcher_->Start(path)) << '"' << path << '"';
     // The failed Start still ended the watch before it.
@@ -171,7 +172,7 @@ TEST_P(EndFromHandlerTest, DeliveryEndsAfterTheCurrentRecord) {
     main_.RunPending();
     expected.push_back({kFileModified, In("y")});
   }
-  EXPECT_EQ(records_, expected);
+  EXPECT_EQ(Bursts(records_), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, EndFromHandlerTest,
@@ -181,25 +182,66 @@ INSTANTIATE_TEST_SUITE_P(, EndFromHandlerTest,
                            return std::string(NameOf(info.param));
                          });
 
-TEST_F(DirectoryWatcherTest, ARemovedDirectoryGoesSilentUntilTheNextStart) {
-  const fs::path gone = dir_.path() / "gone";
-  fs::create_directory(gone);
+// The ways a build system makes the directory go and come back, or come only later.
+TEST_F(DirectoryWatcherTest, TheWatchSurvivesItsDirectoryAndFindsItAgainWhereverItComesBack) {
+  struct Case {
+    const char* what;
+    const char* watched;                      // below the test's directory
+    std::function<void(const fs::path&)> go;  // takes the directory away (or nothing)
+    std::function<void(const fs::path&)> back;
+  };
+  const fs::path root = dir_.path();
+  const auto removeAll = [&](const fs::path&) { fs::remove_all(root / "out"); };
+  const auto makeAll = [](const fs::path& watched) { fs::create_directories(watched); };
+  const Case cases[] = {
+      {"removed and made anew", "out/build", removeAll, makeAll},
+      {"removed and made anew, several levels deep", "out/a/b/c", removeAll, makeAll},
+      {"moved away and back", "out/build",
+       [&](const fs::path&) { fs::rename(root / "out", root / "out.away"); },
+       [&](const fs::path&) { fs::rename(root / "out.away", root / "out"); }},
+      {"made only after the watch started", "out/build", nullptr, makeAll},
+      {"a directory on the way replaced by a link", "out/build",
+       [&](const fs::path&) { fs::rename(root / "out", root / "out.old"); },
+       [&](const fs::path&) {
+         fs::create_directories(root / "elsewhere/build");
+         fs::create_directory_symlink(root / "elsewhere", root / "out");
+       }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* stale : {"out", "out.away", "out.old", "elsewhere"}) {
+      fs::remove_all(root / stale);
+    }
+    const fs::path watched = root / c.watched;
+    if (c.go) {
+      fs::create_directories(watched);
+    }
+    ASSERT_TRUE(watcher_->Start(watched.string()));
+    if (c.go) {
+      c.go(watched);
+    }
+    c.back(watched);
+    // Written right after the directory came back, before or after the watch found it again:
+    // reported either way, and later writes too.
+    const std::string name = "blink" + std::to_string(++round) + ".hex";
+    ASSERT_TRUE(WriteFile(watched / name, "first"));
+    EXPECT_TRUE(RunUntilSeen(watched.string() + "/" + name));
+    main_.RunPending();
+    records_.clear();
+    ASSERT_TRUE(testing::AppendOnce(watched / name, "again"));
+    EXPECT_TRUE(RunUntilSeen(watched.string() + "/" + name));
+  }
+}
+
+TEST_F(DirectoryWatcherTest, AWatchWaitingForItsDirectoryCostsNoThreadMoreAndStopsCleanly) {
+  const std::size_t descriptors = CountOpenDescriptors();
   const std::size_t threads = CountThreads();
-  ASSERT_TRUE(watcher_->Start(gone));
-  ASSERT_TRUE(WriteFile(gone / "blink.hex", "x"));
-  ASSERT_TRUE(RunUntilSeen(gone.string() + "/blink.hex"));
-
-  fs::remove_all(gone);
-  EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience))
-      << "the worker should end once the directory is gone";
-  main_.RunPending();
-  EXPECT_EQ(records_, (std::vector<ChangeRecord>{{kFileModified, gone.string() + "/blink.hex"}}));
-
-  EXPECT_FALSE(watcher_->Start(gone));
-  fs::create_directory(gone);
-  ASSERT_TRUE(watcher_->Start(gone.string() + "/"));
-  ASSERT_TRUE(WriteFile(gone / "blink.hex", "x"));
-  EXPECT_TRUE(RunUntilSeen(gone.string() + "/blink.hex"));
+  ASSERT_TRUE(watcher_->Start(In("not/there/yet")));
+  EXPECT_EQ(CountThreads(), threads + 1);
+  watcher_->Stop();
+  EXPECT_EQ(CountOpenDescriptors(), descriptors);
+  EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience));
 }
 
 TEST_F(DirectoryWatcherTest, AnOverflowingQueueGivesOneRecordOfLostChanges) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fake_main_thread.h"
+#include "tests/watch/change_record_printer.h"
 #include "tests/watch/scratch_files.h"
 #include "watch/hex_watch.h"
 
@@ -75,7 +76,7 @@ TEST_F(HexWatchOnDiskTest, EveryWriteOfTheHexFileRaisesHexChanged) {
   }
 }
 
-TEST_F(HexWatchOnDiskTest, OtherFilesSubdirectoriesAndRenamesRaiseNothing) {
+TEST_F(HexWatchOnDiskTest, OtherFilesAndSubdirectoriesRaiseNothingARenameOntoTheNameDoes) {
   ASSERT_TRUE(watch_.RestartHexWatch(In("blink.hex")));
   ASSERT_TRUE(WriteFile(In("other.hex"), "x"));
   ASSERT_TRUE(WriteFile(In("BLINK.HEX"), "x"));
@@ -84,17 +85,15 @@ TEST_F(HexWatchOnDiskTest, OtherFilesSubdirectoriesAndRenamesRaiseNothing) {
   fs::create_directory(In("sub"));
   ASSERT_TRUE(WriteFile(In("sub/blink.hex"), "x"));
   ASSERT_TRUE(AppendOnce(In("sub/blink.hex"), "y"));
-  // The way many tools replace a file: write a temporary one, rename it onto the name.
   ASSERT_TRUE(WriteFile(In("blink.hex.tmp"), "x"));
-  fs::rename(In("blink.hex.tmp"), In("blink.hex"));
   ASSERT_TRUE(Settle());
   EXPECT_TRUE(raisedFor_.empty());
 
-  // The renamed file is the HEX file now: its next write counts.
-  ASSERT_TRUE(AppendOnce(In("blink.hex"), "z"));
+  // The way many tools replace a file, a temporary one renamed onto the name, is a write of it.
+  fs::rename(In("blink.hex.tmp"), In("blink.hex"));
   ASSERT_TRUE(RunUntilRaised());
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(raisedFor_, std::vector<std::string>{In("blink.hex")});
+  EXPECT_EQ(Bursts(raisedFor_), std::vector<std::string>{In("blink.hex")});
 }
 
 TEST_F(HexWatchOnDiskTest, AHexFileDeletedAndWrittenAnewRaisesHexChanged) {
@@ -106,7 +105,8 @@ TEST_F(HexWatchOnDiskTest, AHexFileDeletedAndWrittenAnewRaisesHexChanged) {
 
   ASSERT_TRUE(WriteFile(In("blink.hex"), "new"));
   ASSERT_TRUE(RunUntilRaised());
-  EXPECT_EQ(raisedFor_, std::vector<std::string>{In("blink.hex")});
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Bursts(raisedFor_), std::vector<std::string>{In("blink.hex")});
 }
 
 // Runs in the scratch directory, and goes back where it was afterwards.
@@ -128,7 +128,8 @@ TEST_F(HexWatchInCurrentDirectoryTest, APathWithoutSlashIsWatchedWhereItIsOpened
 
   ASSERT_TRUE(WriteFile("blink.hex", "x"));
   ASSERT_TRUE(RunUntilRaised());
-  EXPECT_EQ(raisedFor_, std::vector<std::string>{"./blink.hex"});
+  ASSERT_TRUE(Settle("./"));
+  EXPECT_EQ(Bursts(raisedFor_), std::vector<std::string>{"./blink.hex"});
 }
 
 }  // namespace

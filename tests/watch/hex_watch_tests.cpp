@@ -11,18 +11,21 @@
 namespace quillbrook {
 namespace {
 
-// Records Start and Stop; the test delivers change records through the handler it was given.
+// Records Start, Stop and its end, each with its number among the watchers made; the test delivers
+// change records through the handler it was given.
 class FakeDirectoryWatcher : public DirectoryWatcher {
  public:
-  FakeDirectoryWatcher(std::vector<std::string>& calls, bool& startSucceeds)
-      : calls_(calls), startSucceeds_(startSucceeds) {}
+  FakeDirectoryWatcher(int number, std::vector<std::string>& calls, bool& startSucceeds)
+      : name_("#" + std::to_string(number)), calls_(calls), startSucceeds_(startSucceeds) {}
+  ~FakeDirectoryWatcher() override { calls_.push_back(name_ + " ends"); }
   bool Start(const std::string& directory) override {
-    calls_.push_back("Start " + directory);
+    calls_.push_back(name_ + " Start " + directory);
     return startSucceeds_;
   }
-  void Stop() override { calls_.push_back("Stop"); }
+  void Stop() override { calls_.push_back(name_ + " Stop"); }
 
  private:
+  std::string name_;
   std::vector<std::string>& calls_;
   bool& startSucceeds_;
 };
@@ -35,29 +38,52 @@ class HexWatchTest : public ::testing::Test {
   bool startSucceeds_ = true;
   int hexChanged_ = 0;
   DirectoryWatcher::ChangeHandler onChange_;
+  int made_ = 0;
   HexWatch watch_{[this](DirectoryWatcher::ChangeHandler onChange) {
                     onChange_ = std::move(onChange);
-                    return std::make_unique<FakeDirectoryWatcher>(calls_, startSucceeds_);
+                    return std::make_unique<FakeDirectoryWatcher>(++made_, calls_, startSucceeds_);
                   },
                   [this] { ++hexChanged_; }};
 };
 
-TEST_F(HexWatchTest, RestartWatchesTheDirectoryOfThePath) {
+TEST_F(HexWatchTest, ARestartKeepsTheWatchOfItsDirectoryAndStartsAnotherBeforeTheOldOneEnds) {
+  using Calls = std::vector<std::string>;
   struct Case {
     std::string path;
     bool startSucceeds;
     std::string directory;
     std::string name;
-    std::string call;
+    Calls calls;
     bool watching;
   };
   const Case cases[] = {
-      {"/home/me/blink.hex", true, "/home/me/", "blink.hex", "Start /home/me/", true},
-      {"/home/me/blink.hex", true, "/home/me/", "blink.hex", "Start /home/me/", true},
-      {"blink.hex", true, "./", "blink.hex", "Start ./", true},
-      {"/home/me/", true, "/home/me/", "", "Start /home/me/", true},
-      {"/missing/blink.hex", false, "/missing/", "blink.hex", "Start /missing/", false},
-      {"", true, "", "", "Stop", false},
+      {"/home/me/blink.hex", true, "/home/me/", "blink.hex", {"#1 Start /home/me/"}, true},
+      // The same directory: the running watch, and whatever it has queued, stays.
+      {"/home/me/blink.hex", true, "/home/me/", "blink.hex", {}, true},
+      {"/home/me/other.hex", true, "/home/me/", "other.hex", {}, true},
+      {"/home/me/", true, "/home/me/", "", {}, true},
+      // Another directory: the new watch runs before the old one ends.
+      {"blink.hex", true, "./", "blink.hex", {"#2 Start ./", "#1 ends"}, true},
+      {"/missing/blink.hex",
+       false,
+       "/missing/",
+       "blink.hex",
+       {"#3 Start /missing/", "#2 ends"},
+       false},
+      // A watch that could not start is tried again, even on the same directory.
+      {"/missing/blink.hex",
+       false,
+       "/missing/",
+       "blink.hex",
+       {"#4 Start /missing/", "#3 ends"},
+       false},
+      {"", true, "", "", {"#4 Stop"}, false},
+      {"/home/me/blink.hex",
+       true,
+       "/home/me/",
+       "blink.hex",
+       {"#5 Start /home/me/", "#4 ends"},
+       true},
   };
   for (const Case& c : cases) {
     calls_.clear();
@@ -65,8 +91,17 @@ TEST_F(HexWatchTest, RestartWatchesTheDirectoryOfThePath) {
     EXPECT_EQ(watch_.RestartHexWatch(c.path), c.watching) << c.path;
     EXPECT_EQ(watch_.hexDirectory(), c.directory) << c.path;
     EXPECT_EQ(watch_.hexName(), c.name) << c.path;
-    EXPECT_EQ(calls_, std::vector<std::string>{c.call}) << c.path;
+    EXPECT_EQ(calls_, c.calls) << c.path;
   }
+}
+
+TEST_F(HexWatchTest, ARecordOfTheDirectoryWatchedBeforeRaisesNothing) {
+  ASSERT_TRUE(watch_.RestartHexWatch("/old/blink.hex"));
+  ASSERT_TRUE(watch_.RestartHexWatch("/new/blink.hex"));
+  Deliver(kFileModified, "/old/blink.hex");  // queued by the old watch before it ended
+  EXPECT_EQ(hexChanged_, 0);
+  Deliver(kFileModified, "/new/blink.hex");
+  EXPECT_EQ(hexChanged_, 1);
 }
 
 TEST_F(HexWatchTest, OnlyModificationsOfExactlyTheHexNameRaiseHexChanged) {
