@@ -1,11 +1,17 @@
 // hex_watch_file_tests.cpp: the HEX watch on real directories: which writes raise HexChanged.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/fake_main_thread.h"
@@ -107,6 +113,123 @@ TEST_F(HexWatchOnDiskTest, AHexFileDeletedAndWrittenAnewRaisesHexChanged) {
   ASSERT_TRUE(RunUntilRaised());
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Bursts(raisedFor_), std::vector<std::string>{In("blink.hex")});
+}
+
+// Every way tools write a file counts as writing it, once (a burst); the others count not at all.
+TEST_F(HexWatchOnDiskTest, EachWayOfWritingTheHexFileGivesOneBurstAndTheOthersNone) {
+  struct Case {
+    const char* writer;
+    std::function<void(const fs::path& hex)> act;
+    bool counts;
+  };
+  const auto writeAll = [](const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::trunc) << text;
+  };
+  const Case cases[] = {
+      {"in place", [](const fs::path& hex) { ASSERT_TRUE(AppendOnce(hex, "more")); }, true},
+      {"truncated and written", [&](const fs::path& hex) { writeAll(hex, "new"); }, true},
+      {"a temporary file renamed onto the name",
+       [&](const fs::path& hex) {
+         writeAll(hex.string() + ".tmp", "new");
+         fs::rename(hex.string() + ".tmp", hex);
+       },
+       true},
+      {"deleted and made anew",
+       [&](const fs::path& hex) {
+         fs::remove(hex);
+         writeAll(hex, "new");
+       },
+       true},
+      {"many small writes",
+       [](const fs::path& hex) {
+         std::ofstream out(hex, std::ios::trunc);
+         for (int i = 0; i < 50; ++i) {
+           out << ":00000001FF\n" << std::flush;
+         }
+       },
+       true},
+      {"renamed away", [](const fs::path& hex) { fs::rename(hex, hex.string() + ".old"); }, false},
+      {"deleted", [](const fs::path& hex) { fs::remove(hex); }, false},
+      {"touched (both times set, as touch(1) does)",
+       [](const fs::path& hex) { ASSERT_EQ(::utimensat(AT_FDCWD, hex.c_str(), nullptr, 0), 0); },
+       false},
+      {"read",
+       [](const fs::path& hex) {
+         std::string text;
+         std::ifstream(hex) >> text;
+       },
+       false},
+      {"another file of the directory",
+       [&](const fs::path& hex) { writeAll(hex.parent_path() / "other.hex", "x"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    const fs::path hex = In("blink.hex");
+    fs::remove(hex.string() + ".old");
+    writeAll(hex, "old");
+    ASSERT_TRUE(watch_.RestartHexWatch(hex.string()));
+    ASSERT_TRUE(Settle());
+    raisedFor_.clear();
+    c.act(hex);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Bursts(raisedFor_).size(), c.counts ? 1u : 0u);
+  }
+}
+
+// A restart never loses a write. On the same directory, the main thread restarts the watch without
+// pause while another thread writes the HEX file a thousand times, each write waiting until it has
+// raised HexChanged: a restart that dropped what the watch had queued would lose it. On
+// alternating directories, a write made once the restart onto its directory has returned is seen.
+TEST_F(HexWatchOnDiskTest, NoWriteIsLostToARestart) {
+  const std::string hex = In("blink.hex");
+  ASSERT_TRUE(WriteFile(hex, "0"));
+  ASSERT_TRUE(watch_.RestartHexWatch(hex));
+  ASSERT_TRUE(Settle());
+  std::atomic<int> raised{0};
+  std::atomic<bool> writing{true};
+  std::atomic<int> lost{-1};
+  std::thread writer([&] {
+    for (int write = 1; write <= 1000 && lost < 0; ++write) {
+      const int before = raised.load();
+      if (!WriteFile(hex, std::to_string(write))) {
+        lost = write;
+        break;
+      }
+      const auto deadline = std::chrono::steady_clock::now() + kPatience;
+      while (raised.load() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      if (raised.load() == before) {
+        lost = write;
+      }
+    }
+    writing = false;
+  });
+  int restarts = 0;
+  while (writing) {
+    ASSERT_TRUE(watch_.RestartHexWatch(hex));
+    ++restarts;
+    main_.RunPending();
+    raised = static_cast<int>(raisedFor_.size());
+  }
+  writer.join();
+  EXPECT_EQ(lost.load(), -1) << "write " << lost << " was lost to one of " << restarts
+                             << " restarts";
+  EXPECT_GE(restarts, 1000);
+
+  const fs::path a = dir_.path() / "a";
+  const fs::path b = dir_.path() / "b";
+  fs::create_directory(a);
+  fs::create_directory(b);
+  for (int round = 0; round < 1000; ++round) {
+    const std::string path = ((round % 2 == 0 ? a : b) / "blink.hex").string();
+    ASSERT_TRUE(watch_.RestartHexWatch(path));
+    raisedFor_.clear();
+    std::thread other([&] { ASSERT_TRUE(WriteFile(path, std::to_string(round))); });
+    other.join();
+    ASSERT_TRUE(main_.RunUntil([&] { return !raisedFor_.empty(); }, kPatience))
+        << "round " << round << ": the write after the restart onto its directory was lost";
+  }
 }
 
 // Runs in the scratch directory, and goes back where it was afterwards.
