@@ -13,7 +13,19 @@ FlashSequencer::FlashSequencer(TimerFactory& timers, TimerFactory& runTimers,
     : launcher_(launcher), view_(view), sources_(std::move(sources)), hold_(std::move(hold)) {
   autoFlashDelay_ = timers.CreateTimer(kAutoFlashDelay, [this] {
     if (sources_.autoMode() == 1) {
-      RequestFlash();
+      AutoFlash();
+    }
+  });
+  sinceLastWrite_ = timers.CreateTimer(kIncompleteTime, [this] {
+    if (!awaitingWholeHex_) {
+      return;
+    }
+    const HexFileCheck check = sources_.checkHex ? sources_.checkHex() : HexFileCheck{};
+    if (check.result == HexFileCheck::Result::kIncomplete) {
+      awaitingWholeHex_ = false;
+      ShowFailed("HEX file incomplete (line " + std::to_string(check.line) + ")");
+    } else if (sources_.autoMode() == 1) {
+      RequestFlash();  // whole by now, though its last writes went unreported
     }
   });
   // Each launch takes the arguments held at its start, so of two requests within the delay only one
@@ -47,7 +59,17 @@ void FlashSequencer::StopHolds() {
   doneHold_->Stop();
 }
 
+void FlashSequencer::AutoFlash() {
+  if (sources_.checkHex && sources_.checkHex().result == HexFileCheck::Result::kIncomplete) {
+    // Flashed half-written, the board would hold a cut image; the rest of the file is awaited.
+    awaitingWholeHex_ = true;
+    return;
+  }
+  RequestFlash();
+}
+
 void FlashSequencer::RequestFlash() {
+  awaitingWholeHex_ = false;
   const int logMode = sources_.logMode();
   // The log mode strips the template, as a console command line is.
   flashArgs_ =
@@ -108,6 +130,8 @@ void FlashSequencer::Hold(bool on) {
 
 void FlashSequencer::OnHexChanged() {
   StopHolds();
+  sinceLastWrite_->Stop();
+  sinceLastWrite_->Start();
   ShowFlashState(FlashState::kChangesDetected);
   // One rewrite gives a burst of notifications; the delay counts from the first of them.
   autoFlashDelay_->Start();

@@ -12,6 +12,7 @@
 #include "flash/failure_reason.h"
 #include "flash/flash_progress.h"
 #include "flash/flash_state.h"
+#include "flash/hex_file_check.h"
 
 namespace quillbrook {
 
@@ -23,6 +24,8 @@ struct FlashSources {
   std::function<std::string()> hexPath;        // the HEX path field's text
   std::function<int()> autoMode;               // 1 flashes on a rewrite of the HEX file
   std::function<int()> logMode;  // 1 log shown, 0 hidden, anything else launches nothing
+  // Whether the HEX file is whole; unset: never checked.
+  std::function<HexFileCheck()> checkHex;
 };
 
 // While a run with log goes on, no other flow of the program may run; what arrives meanwhile is
@@ -45,6 +48,9 @@ class FlashSequencer {
   // A run without log that prints nothing for this long and has not ended is taken for hung: a
   // silent board still makes avrdude print a line every few seconds until it gives up.
   static constexpr std::chrono::milliseconds kWatchdogTime{30000};
+  // A HEX file still cut short this long after its last write is taken as broken, not as being
+  // written.
+  static constexpr std::chrono::milliseconds kIncompleteTime{10000};
 
   // `timers` serve the flows; `runTimers` the running flash itself (its watchdog), which a hold
   // must not stop.
@@ -66,6 +72,8 @@ class FlashSequencer {
 
  private:
   void Launch(bool withLog);
+  // The auto-flash delay's end: flashes a whole file, waits for the rest of one being written.
+  void AutoFlash();
   void Hold(bool on);
   void ShowFailed(const std::string& reason);
   void ShowEnd(RunEnd end);
@@ -91,6 +99,10 @@ class FlashSequencer {
   std::unique_ptr<OneShotTimer> hiddenLaunchDelay_;
   std::unique_ptr<OneShotTimer> watchdog_;
   std::unique_ptr<OneShotTimer> doneHold_;
+  // Counts from the HEX file's last write; matters while an automatic flash waits for the rest of
+  // a file being written.
+  std::unique_ptr<OneShotTimer> sinceLastWrite_;
+  bool awaitingWholeHex_ = false;
 };
 
 }  // namespace quillbrook

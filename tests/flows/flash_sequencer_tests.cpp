@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tests/support/fake_launcher.h"
 #include "tests/support/fake_main_thread.h"
 #include "tests/support/fake_views.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
 
 namespace quillbrook {
@@ -104,6 +106,8 @@ class FlashSequencerTest : public ::testing::Test {
   int autoMode_ = 0;
   int logMode_ = 0;
   int templateReads_ = 0;
+  // A real file the completeness check reads; none by default.
+  std::string hexFile_;
   // The hold of the program's flows, with what was shown when it changed.
   std::vector<std::string> holds_;
   FlashSequencer sequencer_{
@@ -111,12 +115,14 @@ class FlashSequencerTest : public ::testing::Test {
       clock_,
       launcher_,
       status_,
-      FlashSources{[this] {
-                     ++templateReads_;
-                     return template_;
-                   },
-                   [this] { return port_; }, [this] { return hexPath_; },
-                   [this] { return autoMode_; }, [this] { return logMode_; }},
+      FlashSources{
+          [this] {
+            ++templateReads_;
+            return template_;
+          },
+          [this] { return port_; }, [this] { return hexPath_; }, [this] { return autoMode_; },
+          [this] { return logMode_; },
+          [this] { return hexFile_.empty() ? HexFileCheck{} : CheckIntelHexFile(hexFile_); }},
       FlowHold{[this] { holds_.push_back("hold"); },
                [this] {
                  holds_.push_back("release after state " +
@@ -458,6 +464,112 @@ TEST_F(FlashSequencerTest, ProgressIsShownFromAvrdudesBars) {
   Exit(700ms, 0);
   EXPECT_EQ(status_.Current(), kDone);
   EXPECT_EQ(status_.lastHint(), "Done");
+}
+
+// A HEX file written in two halves: the check itself reads the real file, the time is virtual.
+class HalfWrittenHexTest : public FlashSequencerTest {
+ protected:
+  void SetUp() override {
+    hexFile_ = dir_.File("blink.hex");
+    hexPath_ = hexFile_;
+    autoMode_ = 1;
+    for (int i = 0; i < 40; ++i) {
+      whole_ += ":10000000" + std::string(32, 'A') + Checksum() + "\n";
+    }
+    whole_ += ":00000001FF\n";
+    ASSERT_EQ(CheckIntelHexText(whole_).result, HexFileCheck::Result::kComplete);
+  }
+  // All 40 data lines are equal: the checksum of one.
+  static std::string Checksum() {
+    int sum = 0x10 + 16 * 0xAA;
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", (256 - sum % 256) % 256);
+    return digits;
+  }
+  void WriteHalf(std::chrono::milliseconds at, bool first) {
+    AdvanceTo(at);
+    const std::size_t half = whole_.size() / 2 + 7;  // in the middle of a line
+    ASSERT_TRUE(first ? testing::WriteBytes(hexFile_, whole_.substr(0, half))
+                      : testing::WriteBytes(hexFile_, whole_));
+    sequencer_.OnHexChanged();
+  }
+
+  testing::TempDir dir_;
+  std::string whole_;
+};
+
+TEST_F(HalfWrittenHexTest, HalvesWrittenWithinTheDelayAreFlashedOnceWhole) {
+  WriteHalf(0ms, true);
+  WriteHalf(1500ms, false);
+  AdvanceTo(20000ms);
+  EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithoutLog, ArgsFor(hexFile_), 2100ms}));
+}
+
+TEST_F(HalfWrittenHexTest, AFileStillCutWhenTheDelayEndsIsFlashedOnceItsRestIsWritten) {
+  WriteHalf(0ms, true);
+  AdvanceTo(2500ms);
+  EXPECT_THAT(Launches(), IsEmpty()) << "not flashed half-written";
+  EXPECT_EQ(status_.Current(), kDetected);
+  WriteHalf(3000ms, false);
+  AdvanceTo(20000ms);
+  EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithoutLog, ArgsFor(hexFile_), 5100ms}));
+  EXPECT_THAT(Timeline(),
+              ElementsAre(Step{0ms, kDetected}, Step{3000ms, kDetected}, Step{5000ms, kFlashing}));
+}
+
+TEST_F(HalfWrittenHexTest, AFileThatStaysCutFailsTenSecondsAfterItsLastWrite) {
+  WriteHalf(0ms, true);
+  AdvanceTo(9999ms);
+  EXPECT_EQ(status_.Current(), kDetected);
+  AdvanceTo(10000ms);
+  ASSERT_EQ(status_.Current(), kFailed);
+  EXPECT_EQ(status_.shown().back().hint, "Failed: HEX file incomplete (line 21)");
+  EXPECT_THAT(Launches(), IsEmpty());
+  // A click flashes whatever is there, as ever.
+  At(12000ms, kClick);
+  AdvanceTo(12100ms);
+  EXPECT_EQ(Launches().size(), 1u);
+}
+
+TEST(HexFileCheckTest, TellsAWholeFileFromOneCutShort) {
+  using Result = HexFileCheck::Result;
+  struct Case {
+    const char* what;
+    std::string text;
+    HexFileCheck expected;
+  };
+  const std::string data = ":10010000214601360121470136007EFE09D2190140\n";
+  const std::string end = ":00000001FF\n";
+  const Case cases[] = {
+      {"whole", data + data + end, {Result::kComplete, 0}},
+      {"whole, CRLF and a blank line at the end",
+       ":0100000000FF\r\n" + end + "\r\n",
+       {Result::kComplete, 0}},
+      {"lower-case digits",
+       ":10010000214601360121470136007efe09d2190140\n" + end,
+       {Result::kComplete, 0}},
+      {"cut in a line", data + data.substr(0, 20), {Result::kIncomplete, 2}},
+      {"cut after a line", data + data, {Result::kIncomplete, 3}},
+      {"a wrong checksum",
+       data + ":10010000214601360121470136007EFE09D2190141\n" + end,
+       {Result::kIncomplete, 2}},
+      {"a byte count that does not fit", ":0201000021\n" + end, {Result::kIncomplete, 1}},
+      {"a record after the end", data + end + data, {Result::kIncomplete, 3}},
+      {"truncated, not yet written", "", {Result::kIncomplete, 1}},
+      {"binary", std::string("\x0c\x94\x34\x00", 4), {Result::kNotChecked, 0}},
+      {"ELF",
+       "\x7f"
+       "ELF\x01\x01",
+       {Result::kNotChecked, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckIntelHexText(c.text), c.expected) << c.what;
+  }
+  testing::TempDir dir;
+  EXPECT_EQ(CheckIntelHexFile(dir.File("missing.hex")).result, Result::kNotChecked);
+  EXPECT_EQ(CheckIntelHexFile(dir.path().string()).result, Result::kNotChecked) << "a folder";
+  ASSERT_TRUE(testing::WriteBytes(dir.File("a.hex"), data + end));
+  EXPECT_EQ(CheckIntelHexFile(dir.File("a.hex")).result, Result::kComplete);
 }
 
 }  // namespace
