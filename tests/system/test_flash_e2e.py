@@ -4,6 +4,7 @@ hand through its window."""
 
 import os
 import random
+import shutil
 import sys
 import time
 import unittest
@@ -109,24 +110,6 @@ class FlashEndToEndTest(unittest.TestCase):
         began = time.monotonic()
         write_hex(self.hex_path, data)
         return began
-
-    def rewrite_hex_until_noticed(self, data, attempts=10):
-        """Rewrites the HEX file until the program shows "Changes detected!"; returns when the
-        first write began.
-
-        Every write of the settings file (each keystroke in the HEX path is one) is followed by a
-        reload that restarts the HEX watch, and a rewrite that comes while those reloads still run
-        can be lost with the watch it reached; only a later one is seen then."""
-        began = time.monotonic()
-        for _ in range(attempts):
-            written = self.rewrite_hex(data)
-            try:
-                wait_for(lambda: 1 in [state for _, state in self.status.changes(written)],
-                         timeout=1.0, what="'Changes detected!'")
-                return began
-            except AssertionError:
-                continue
-        self.fail(f"{attempts} rewrites of the HEX file went unnoticed")
 
     def assert_flash_holds(self, data):
         self.assertEqual(differences(self.board.flash(), flash_image(FLASH_SIZE, [(0, data)])), "")
@@ -294,6 +277,37 @@ class FlashEndToEndTest(unittest.TestCase):
         with open(terminal_log, errors="replace") as file:
             self.assertIn(f"{FIRMWARE_SIZE} bytes of flash verified", file.read())
 
+    def flash_cycle(self, write):
+        """Starts the program in auto mode without log, lets `write(data)` put a new firmware in
+        place, and checks that it was flashed once, whole."""
+        self.write_settings(f"[init]\nauto=1\nconsol=0\ntype=Sim\n"
+                            f"[Sim]\navrdude_param={TEMPLATE}\nport={self.port}\n"
+                            f"hex_file_path={self.hex_path}\n")
+        self.start_program()
+        self.move_pointer_away()
+        data = self.firmware(FIRMWARE_SIZE)
+        began = time.monotonic()
+        write(data)
+        self.board.wait_programmed(1, timeout=20)
+        changes = self.wait_for_full_cycle(began)
+        self.assertEqual(names(state for _, state in changes), names([1, 2, 3, 0]), changes)
+        self.assert_flash_holds(data)
+        self.close_program()
+
+    def test_a_hex_file_replaced_by_rename_is_flashed(self):
+        def replace_by_rename(data):
+            temporary = self.hex_path + ".partial"
+            write_hex(temporary, data)
+            os.rename(temporary, self.hex_path)
+        self.flash_cycle(replace_by_rename)
+
+    def test_a_build_after_its_output_directory_was_removed_is_flashed(self):
+        def clean_build(data):
+            shutil.rmtree(self.firmware_dir)  # rm -rf build
+            os.makedirs(self.firmware_dir)    # make
+            write_hex(self.hex_path, data)
+        self.flash_cycle(clean_build)
+
     def test_type_port_and_path_chosen_in_the_window_then_a_type_added_by_hand(self):
         # A second free port, listed before the board's, so that choosing the board's is a change.
         master, slave = os.openpty()
@@ -329,8 +343,10 @@ class FlashEndToEndTest(unittest.TestCase):
         self.assertEqual(self.settings(),
                          {"position": position, "init": init, "Other": other, "Sim": sim})
 
+        # Right after the last keystroke's write and the reload it brings: the watch of the HEX
+        # file's directory is kept through those, so this rewrite is never lost.
         data = self.firmware(2 * 1024 + 5)
-        began = self.rewrite_hex_until_noticed(data)
+        began = self.rewrite_hex(data)
         self.board.wait_programmed(1, timeout=20)
         changes = self.wait_for_full_cycle(began)
         self.assertEqual(names(state for _, state in changes), names([1, 2, 3, 0]))
