@@ -74,7 +74,8 @@ int main() {
   testing::FakeHexPathView hexPath(nullptr);
   testing::FakeStatusView status([&] { return clock.Now(); }, nullptr);
   testing::FakeModeButtons modeButtons(nullptr);
-  testing::FakeWatcherFactory watchers({"HexWatch", "SettingsWatch"}, nullptr);
+  // The program makes the settings watch with its parts, and HEX watches as it needs them.
+  testing::FakeWatcherFactory watchers({"SettingsWatch", "HexWatch"}, nullptr);
   const std::set<std::string> noPorts;
 
   quillbrook::Program program(
@@ -98,7 +99,9 @@ int main() {
   const auto samples = quillbrook::bench::MeasureInterleaved(
       kRounds,
       [&] {
-        // The figure counts only if the reload did its whole work.
+        // The figure counts only if the reload did its whole work: the list it must fill anew is
+        // emptied first.
+        typeBox.Clear();
         return settingsWatch != nullptr &&
                settingsWatch->Deliver(quillbrook::kFileModified, settingsPath) &&
                typeBox.Items().size() == kBoardTypes &&
