@@ -2,6 +2,8 @@
 #include "settings/ini_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "app/unique_fd.h"
+#include "settings/ini_encoding.h"
 #include "settings/ini_text.h"
 
 namespace quillbrook {
@@ -67,42 +70,116 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Checks that the disk has room for a longer file before a byte of it is overwritten, so that a
-// full disk fails the write here, with the old content intact, instead of halfway through it.
-// Reserving the blocks (fallocate) would be exact, but the reservation is itself reported as a
-// modification, and every reported modification of the settings file costs a reload.
-bool HasRoomFor(int fd, std::size_t growth) {
-  struct statvfs disk {};
-  if (::fstatvfs(fd, &disk) != 0) {
-    return true;  // nothing known: the write itself reports a full disk
-  }
-  const unsigned long long free = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
-  // One block more than the growth: the last block of the file may be full already.
-  return free >= growth + disk.f_frsize;
+// The file as read for an update: its text and what identifies that version of it.
+struct ReadVersion {
+  bool missing = false;
+  std::string content;
+  struct stat info {};
+};
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Opens the file for reading and writing, creating it, and its directories when they are missing:
-// the fall-back location (~/.config/quillbrook/) may lack more than its last level on a fresh
-// account, and a setting that can never be written would be lost without a word.
-UniqueFd OpenForUpdate(const std::string& path) {
-  constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-  int fd = ::open(path.c_str(), kFlags, 0666);
-  if (fd < 0 && errno == ENOENT) {
-    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
-    std::error_code error;
-    if (!directory.empty()) {
-      std::filesystem::create_directories(directory, error);
-      if (!error) {
-        fd = ::open(path.c_str(), kFlags, 0666);
-      }
-    }
-  }
-  return UniqueFd(fd);
+// The mode a new file gets: 0666 less the umask, read without changing it for good.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+
+IniFile::Replaced IniFile::ReplaceWithUpdate(const std::filesystem::path& target,
+                                             std::string_view section, std::string_view key,
+                                             std::string_view value) {
+  const std::filesystem::path directory = target.parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  ReadVersion read;
+  // Writers take turns on an advisory lock of the file itself, as other tools would. The lock is
+  // on the version that was there when it was opened: one replaced meanwhile is opened anew.
+  // O_NONBLOCK keeps a FIFO at the path from blocking the open; it is refused as irregular.
+  UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno != ENOENT) {
+      return Replaced::kFailed;
+    }
+    read.missing = true;  // created below without replacing anything that appears meanwhile
+  } else {
+    if (::fstat(fd.get(), &read.info) != 0 || !S_ISREG(read.info.st_mode)) {
+      return Replaced::kFailed;
+    }
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        return Replaced::kFailed;
+      }
+    }
+    struct stat current {};
+    if (::stat(target.c_str(), &current) != 0 || current.st_ino != read.info.st_ino ||
+        current.st_dev != read.info.st_dev) {
+      return Replaced::kChangedMeanwhile;
+    }
+    if (!ReadAll(fd.get(), read.content)) {
+      return Replaced::kFailed;  // writing what could not be read would lose it
+    }
+    if (::fstat(fd.get(), &read.info) != 0) {
+      return Replaced::kFailed;
+    }
+  }
+  const DecodedIni decoded = DecodeIniBytes(read.content);
+  if (!decoded.writable) {
+    return Replaced::kFailed;  // writing it back would change what the user wrote
+  }
+  const std::optional<std::string> updated = SetIniValue(decoded.text, section, key, value);
+  if (!updated) {
+    return Replaced::kFailed;
+  }
+  // In the file's own encoding: never 8-bit text into a UTF-16 file.
+  const std::string bytes = EncodeIniText(*updated, decoded.encoding);
+
+  // The new version goes into a file of its own beside the old one; a full disk or a failure here
+  // leaves the old version whole.
+  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  const UniqueFd fresh(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fresh.valid()) {
+    return Replaced::kFailed;
+  }
+  const auto discard = [&] {
+    ::unlink(temporary.c_str());
+    return Replaced::kFailed;
+  };
+  const mode_t mode = read.missing ? NewFileMode() : (read.info.st_mode & 07777);
+  if (::fchmod(fresh.get(), mode) != 0) {
+    return discard();
+  }
+  if (!read.missing && (read.info.st_uid != ::geteuid() || read.info.st_gid != ::getegid())) {
+    // Only a privileged writer may keep another owner; the others keep what they can.
+    static_cast<void>(::fchown(fresh.get(), read.info.st_uid, read.info.st_gid));
+  }
+  if (!WriteAll(fresh.get(), bytes) || ::fsync(fresh.get()) != 0) {
+    return discard();
+  }
+  // Replaced only if the file is still the version read: another writer's version is read anew.
+  struct stat now {};
+  const bool present = ::stat(target.c_str(), &now) == 0;
+  if (read.missing ? present : (!present || !SameVersion(now, read.info))) {
+    ::unlink(temporary.c_str());
+    return Replaced::kChangedMeanwhile;
+  }
+  const int renamed = read.missing ? ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
+                                                 target.c_str(), RENAME_NOREPLACE)
+                                   : ::rename(temporary.c_str(), target.c_str());
+  if (renamed != 0) {
+    const bool appeared = errno == EEXIST;
+    ::unlink(temporary.c_str());
+    return appeared ? Replaced::kChangedMeanwhile : Replaced::kFailed;
+  }
+  return Replaced::kDone;
+}
 
 std::optional<std::string> IniFile::Load() const {
   // O_NONBLOCK keeps a FIFO at the path from blocking the open; it is then refused as irregular.
@@ -114,7 +191,7 @@ std::optional<std::string> IniFile::Load() const {
   if (!ReadAll(fd.get(), content)) {
     return std::nullopt;
   }
-  return content;
+  return DecodeIniBytes(content).text;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key) const {
@@ -139,30 +216,23 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
   if (!IsWritableIniEntry(section, key, value)) {
     return false;
   }
-  UniqueFd fd = OpenForUpdate(path_);
-  if (!fd.valid() || !IsRegularFile(fd.get())) {
+  // A settings file that is a link is written where it leads; the link stays.
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path_, error);
+  if (error) {
     return false;
   }
-  // One descriptor for the read and the write, so both see the same file.
-  std::string content;
-  if (!ReadAll(fd.get(), content)) {
-    return false;  // writing what could not be read would lose it
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    switch (ReplaceWithUpdate(target, section, key, value)) {
+      case Replaced::kDone:
+        return true;
+      case Replaced::kFailed:
+        return false;
+      case Replaced::kChangedMeanwhile:
+        break;  // another writer came between the read and the rename: read its version anew
+    }
   }
-  const std::optional<std::string> updated = SetIniValue(content, section, key, value);
-  if (!updated) {
-    return false;
-  }
-  if (updated->size() > content.size() && !HasRoomFor(fd.get(), updated->size() - content.size())) {
-    return false;
-  }
-  if (!WriteAll(fd.get(), *updated)) {
-    return false;
-  }
-  if (updated->size() < content.size() &&
-      ::ftruncate(fd.get(), static_cast<off_t>(updated->size())) != 0) {
-    return false;
-  }
-  return fd.Close();
+  return false;
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

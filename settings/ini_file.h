@@ -1,6 +1,7 @@
 // ini_file.h: one profile (INI) file on disk, read anew at every call and changed in place.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,13 @@ namespace quillbrook {
 // Nothing is cached: every call opens the file, so a change made by anyone else is seen by the next
 // call. A missing or unreadable file reads as empty.
 //
-// A write changes the file in place (same inode, one write at offset 0, then a shorter file is
-// truncated) instead of writing a new file and renaming it over the old one: a directory watch
-// reports the in-place write as a modification of the file, a rename it would not report as one.
-// It also keeps the file's owner, mode and links as they were.
+// A write never mixes with another writer's: it reads the file, writes the new version into a file
+// of its own beside it, flushes that and renames it over the file, but only if the file is still
+// the version it read; otherwise it reads the newer version and starts again (a few times). The
+// file on disk is always one whole version, and nothing another writer put in is lost. Writers of
+// this program take turns on an advisory lock meanwhile. The file's mode (and, where allowed, its
+// owner) is kept; a link is written through to the file it names and stays a link. A file saved
+// with a UTF-8 byte-order mark or in UTF-16 is read as text and written back the same way.
 class IniFile {
  public:
   explicit IniFile(std::string path);
@@ -28,9 +32,8 @@ class IniFile {
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
   // Sets (section, key) to value. Creates the file (mode 0666 less the umask) when it is missing,
-  // and its directory when only that last level is missing. False when the entry is refused (see
-  // IsWritableIniEntry) or the file cannot be read or written; the file is then left as it was,
-  // except after a failure in the middle of the write itself.
+  // and its missing directories. False when the entry is refused (see IsWritableIniEntry) or the
+  // file cannot be read or written (a full disk too); the file is then left as it was.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
   // Writes the value as decimal text, with a '-' when negative.
   bool WriteInteger(std::string_view section, std::string_view key, int value);
@@ -43,8 +46,13 @@ class IniFile {
   bool CreateIfMissing(std::string_view initialText);
 
  private:
-  // The whole file, or nullopt when it is missing, unreadable or not a regular file.
+  // The whole file as text, or nullopt when it is missing, unreadable or not a regular file.
   std::optional<std::string> Load() const;
+
+  static constexpr int kWriteAttempts = 8;
+  enum class Replaced { kDone, kFailed, kChangedMeanwhile };
+  static Replaced ReplaceWithUpdate(const std::filesystem::path& target, std::string_view section,
+                                    std::string_view key, std::string_view value);
 
   std::string path_;
 };

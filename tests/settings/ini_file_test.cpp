@@ -1,12 +1,21 @@
 // ini_file_test.cpp: reads, writes and section listing of a profile file, on real files.
 #include "settings/ini_file.h"
+#include "settings/ini_encoding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -116,13 +125,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"KeyOfNextSectionNotSeen", "[a]\nx=1\n[b]\nn=2\n", "a", "n", "", kDefault},
         ReadCase{"KeyBeforeFirstSectionBelongsToNone", "n=1\n[a]\n", "a", "n", "", kDefault},
         ReadCase{"CommentsAreNotKeys", "[a]\n;n=1\n  #n=2\nn=3\n", "a", "n", "3", 3},
-        ReadCase{"JunkNulAndInvalidUtf8Ignored", "\xff\xfe\n[a]\njunk line\n\0\0\n\xc3(=x\nn=5\n"s,
+        ReadCase{"JunkNulAndInvalidUtf8Ignored", "\xff\xff\n[a]\njunk line\n\0\0\n\xc3(=x\nn=5\n"s,
                  "a", "n", "5", 5},
         ReadCase{"HeaderWithBlanksAndTrailingText", "  [ Board A ] text\nn=4\n", "board a", "n",
                  "4", 4},
         ReadCase{"BracketWithoutCloseIsNoHeader", "[a]\n[b\nn=6\n", "a", "n", "6", 6},
         ReadCase{"RequestedNamesTrimmed", "[a]\nn=8\n", " a ", "\tn ", "8", 8},
         ReadCase{"CrlfLines", "[a]\r\nn=9 \r\nm=1\r\n", "a", "n", "9", 9},
+        // As Windows editors save it: behind a UTF-8 mark, or in UTF-16 either way round.
+        ReadCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF[init]\nauto=1\n", "init", "auto", "1", 1},
+        ReadCase{"Utf16LittleEndian",
+                 "\xFF\xFE[\0a\0]\0\n\0n\0=\0"
+                 "7\0\n\0"s,
+                 "a", "n", "7", 7},
+        ReadCase{"Utf16BigEndian",
+                 "\xFE\xFF\0[\0a\0]\0\n\0n\0=\0"
+                 "7\0\n"s,
+                 "a", "n", "7", 7},
         ReadCase{"LoneCrLines", "[a]\rn=10\rm=1\r", "a", "m", "1", 1},
         ReadCase{"MixedLineEndings", "[x]\r\n[a]\rk=0\nn=11", "a", "n", "11", 11},
         ReadCase{"LastLineWithoutNewline", "[a]\nn=12", "a", "n", "12", 12}),
@@ -290,52 +309,218 @@ TEST_F(IniFileTest, ListsOnlyAsManyNamesAsFitInto32767Characters) {
 // ---------------------------------------------------------------------------------------------
 // Where and how the file is written
 
-// The events a directory watch has queued so far, as (modifications of the file, other events).
-std::pair<int, int> DrainEvents(int watch) {
-  alignas(inotify_event) char buffer[4096];
-  int modifications = 0;
-  int others = 0;
-  ssize_t got;
-  while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->mask == IN_MODIFY && std::string_view(event->name) == "quillbrook.ini") {
-        ++modifications;
-      } else {
-        ++others;
-      }
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-  }
-  return {modifications, others};
-}
-
-TEST_F(IniFileTest, WritesInPlaceSoAWatchSeesAModification) {
+TEST_F(IniFileTest, WritesEachVersionWholeByRenameWhichAWatchSeesOnceAndKeepsTheMode) {
   ASSERT_TRUE(WriteBytes(path_, "[a]\nk=1\n"));
-  struct stat before {};
-  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
 
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir().path().c_str(),
-                                IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE),
-            0);
-  // The events of a write are queued by the time the call returns. Identical events in a row are
-  // merged by the kernel, so each write is checked on its own.
-  ASSERT_TRUE(file_.WriteString("a", "k", "22"));  // longer
-  const auto [longerModifications, longerOthers] = DrainEvents(watch);
-  ASSERT_TRUE(file_.WriteString("a", "k", "3"));  // shorter: truncated
-  const auto [shorterModifications, shorterOthers] = DrainEvents(watch);
+  ASSERT_GE(::inotify_add_watch(watch, dir().path().c_str(), IN_MODIFY | IN_MOVED_TO), 0);
+  for (const char* value : {"22", "3"}) {  // longer, then shorter
+    ASSERT_TRUE(file_.WriteString("a", "k", value));
+    int movedOnto = 0;
+    int modifiedInPlace = 0;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string_view(event->name) == "quillbrook.ini") {
+          movedOnto += (event->mask & IN_MOVED_TO) != 0 ? 1 : 0;
+          modifiedInPlace += (event->mask & IN_MODIFY) != 0 ? 1 : 0;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    EXPECT_EQ(movedOnto, 1) << value;
+    EXPECT_EQ(modifiedInPlace, 0) << "never written in place, where a reader could see half";
+  }
   ::close(watch);
-  EXPECT_GE(longerModifications, 1);
-  EXPECT_EQ(longerOthers, 0);
-  EXPECT_GE(shorterModifications, 1);
-  EXPECT_EQ(shorterOthers, 0);
 
   struct stat after {};
   ASSERT_EQ(::stat(path_.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 0777, 0640u);
   EXPECT_EQ(ReadBytes(path_), "[a]\nk=3\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir().path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file left behind";
+}
+
+TEST_F(IniFileTest, ALinkIsWrittenThroughToItsFileAndStaysALink) {
+  const std::string real = dir().File("elsewhere.ini");
+  ASSERT_TRUE(WriteBytes(real, "[a]\nk=1\n"));
+  ASSERT_EQ(::symlink(real.c_str(), path_.c_str()), 0);
+  ASSERT_TRUE(file_.WriteString("a", "k", "2"));
+  struct stat link {};
+  ASSERT_EQ(::lstat(path_.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(ReadBytes(real), "[a]\nk=2\n");
+}
+
+TEST_F(IniFileTest, WindowsEncodingsAreWrittenBackTheWayTheyCame) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF[init]\nauto=0\n", "\xEF\xBB\xBF[init]\nauto=1\n"},
+      {"UTF-16, little end first", "\xFF\xFE[\0i\0]\0\n\0"s,
+       "\xFF\xFE[\0i\0]\0\n\0a\0u\0t\0o\0=\0"
+       "1\0\n\0"s},
+      {"UTF-16, big end first", "\xFE\xFF\0[\0i\0]\0\n"s,
+       "\xFE\xFF\0[\0i\0]\0\n\0a\0u\0t\0o\0=\0"
+       "1\0\n"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(path_, c.before));
+    const std::string section = c.before.find("init") != std::string::npos ? "init" : "i";
+    ASSERT_TRUE(file_.WriteString(section, "auto", "1"));
+    EXPECT_EQ(ReadBytes(path_), c.after);
+    EXPECT_EQ(file_.ReadInteger(section, "auto", 0), 1);
+    EXPECT_EQ(file_.ListSections(), std::vector<std::string>{section});
+  }
+  // UTF-16 that cannot be read back exactly is not written at all.
+  const std::string broken = "\xFF\xFE[\0i\0]\0\x00\xD8"s;
+  ASSERT_TRUE(WriteBytes(path_, broken));
+  EXPECT_FALSE(file_.WriteString("i", "auto", "1"));
+  EXPECT_EQ(ReadBytes(path_), broken);
+}
+
+// Another process that takes the file's lock as a careful tool does: the lock of the version it
+// opened, opened anew when that version was replaced meanwhile. Runs `change` on the locked
+// version's path, then unlocks. Only system calls: it runs in a forked child.
+template <typename Change>
+void UnderTheFilesLock(const char* path, Change change) {
+  for (;;) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      ::_exit(3);
+    }
+    ::flock(fd, LOCK_EX);
+    struct stat locked {};
+    struct stat now {};
+    if (::fstat(fd, &locked) == 0 && ::stat(path, &now) == 0 && locked.st_ino == now.st_ino) {
+      change();
+      ::close(fd);
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+void WriteWhole(const char* path, const char* text, int flags) {
+  const int fd = ::open(path, flags, 0644);
+  if (fd < 0 || ::write(fd, text, std::strlen(text)) != static_cast<ssize_t>(std::strlen(text))) {
+    ::_exit(4);
+  }
+  ::close(fd);
+}
+
+// Our writer changes one value, of a length that varies, as fast as it can, while other processes
+// append lines and save the whole file (truncate-and-write, and temporary file and rename), all
+// taking the file's lock; a reader that takes no lock reads all the while.
+TEST_F(IniFileTest, WritesNeverMixWithOtherWritersOrLoseTheirLines) {
+  constexpr int kAppends = 600;
+  constexpr int kSaves = 300;
+  const std::string header = "; the user's comment\n[init]\nauto=1\n";
+  ASSERT_TRUE(WriteBytes(path_, header));
+  const std::string temporary = dir().File("editor-save.tmp");
+  const char* path = path_.c_str();
+
+  const pid_t appender = ::fork();
+  ASSERT_GE(appender, 0);
+  if (appender == 0) {
+    char line[64];
+    for (int i = 0; i < kAppends; ++i) {
+      std::snprintf(line, sizeof line, "appended=line %04d of the other writer\n", i);
+      UnderTheFilesLock(path, [&] { WriteWhole(path, line, O_WRONLY | O_APPEND | O_CLOEXEC); });
+    }
+    ::_exit(0);
+  }
+  std::string value;
+  int status = 0;
+  for (int i = 0; ::waitpid(appender, &status, WNOHANG) == 0; ++i) {
+    value.assign(static_cast<std::size_t>(i % 37), 'v');
+    ASSERT_TRUE(file_.WriteString("init", "type", value));
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string after = ReadBytes(path_).value_or("");
+  for (int i = 0; i < kAppends; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\nappended=line %04d of the other writer\n", i);
+    EXPECT_NE(after.find(line), std::string::npos) << "appended line " << i << " lost or damaged";
+  }
+  EXPECT_EQ(after.rfind(header, 0), 0u) << "the user's first lines are kept";
+
+  // Whole saves: each version names itself; ours keep what they were based on.
+  const pid_t saver = ::fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    char text[128];
+    for (int i = 0; i < kSaves; ++i) {
+      std::snprintf(text, sizeof text, "; the user's comment\n[init]\nauto=1\nsaved=%04d\n", i);
+      UnderTheFilesLock(path, [&] {
+        if (i % 2 == 0) {
+          WriteWhole(path, text, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        } else {
+          WriteWhole(temporary.c_str(), text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+          ::rename(temporary.c_str(), path);
+        }
+      });
+    }
+    ::_exit(0);
+  }
+  int lastSaved = -1;
+  int written = 0;
+  std::string mixed;
+  for (int i = 0; ::waitpid(saver, &status, WNOHANG) == 0; ++i) {
+    value.assign(static_cast<std::size_t>(i % 37), 'w');
+    // Against a writer this busy a write may give up after its few attempts, as a failed write
+    // does; what it must never do is mix.
+    written += file_.WriteString("init", "type", value) ? 1 : 0;
+    // A reader without the lock sees one whole version, or the editor's own truncated moment.
+    const std::string seen = ReadBytes(path_).value_or("");
+    const std::size_t init = seen.find("[init]");
+    if (!seen.empty() &&
+        (seen.rfind(header, 0) != 0 || seen.find("[init]", init + 1) != std::string::npos)) {
+      mixed = seen;
+    }
+    const std::size_t saved = seen.find("saved=");
+    if (saved != std::string::npos) {
+      const int number = std::atoi(seen.c_str() + saved + 6);
+      EXPECT_GE(number, lastSaved) << "an older save came back";
+      lastSaved = number;
+    }
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(mixed, "");
+  EXPECT_GT(written, 0);
+  ASSERT_TRUE(file_.WriteString("init", "type", "last"));
+  const std::string final = ReadBytes(path_).value_or("");
+  char lastSave[16];
+  std::snprintf(lastSave, sizeof lastSave, "saved=%04d", kSaves - 1);
+  EXPECT_NE(final.find(lastSave), std::string::npos)
+      << "the last save is the base of our last write: " << final;
+  EXPECT_NE(final.find("type=last"), std::string::npos);
+}
+
+TEST(IniEncodingTest, UnicodeTextComesBackAsItWasSavedInEachEncoding) {
+  // "é" takes two UTF-8 bytes and one UTF-16 unit; the clef takes four bytes and a surrogate pair.
+  const std::string text = "[Board \xC3\xA9]\nname=\xF0\x9D\x84\x9E\n";
+  for (const IniEncoding encoding :
+       {IniEncoding::kPlain, IniEncoding::kUtf8Bom, IniEncoding::kUtf16Le, IniEncoding::kUtf16Be}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    const std::string bytes = EncodeIniText(text, encoding);
+    const DecodedIni decoded = DecodeIniBytes(bytes);
+    EXPECT_EQ(decoded.text, text);
+    EXPECT_EQ(decoded.encoding, encoding);
+    EXPECT_TRUE(decoded.writable);
+    EXPECT_EQ(EncodeIniText(decoded.text, decoded.encoding), bytes);
+  }
+  EXPECT_EQ(EncodeIniText("\xC3\xA9", IniEncoding::kUtf16Le), "\xFF\xFE\xE9\x00"s);
+  EXPECT_FALSE(DecodeIniBytes("\xFF\xFE\x41"s).writable) << "cut in a unit";
 }
 
 TEST_F(IniFileTest, CreatesFileWithModeAllowedByUmask) {
