@@ -27,6 +27,7 @@ bench "$build/bench/hex_latency_bench"
 bench "$build/bench/port_rescan_bench"
 bench "$build/bench/port_rescan_bench" /dev
 bench "$build/bench/settings_reload_bench"
+bench "$build/bench/settings_write_bench"
 bench "$build/bench/hex_check_bench"
 bench python3 bench/flash_path_bench.py "$build"
 bench python3 bench/idle_cpu_bench.py "$build"

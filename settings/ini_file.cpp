@@ -143,7 +143,10 @@ IniFile::Replaced IniFile::ReplaceWithUpdate(const std::filesystem::path& target
 
   // The new version goes into a file of its own beside the old one; a full disk or a failure here
   // leaves the old version whole.
-  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hiddenName = ".";
+  hiddenName += target.filename().string();
+  hiddenName += ".XXXXXX";
+  std::string temporary = (directory / hiddenName).string();
   const UniqueFd fresh(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fresh.valid()) {
     return Replaced::kFailed;

@@ -1,6 +1,8 @@
 // settings_reload.cpp: takes a hand edit of the settings file over at once, without a restart.
 #include "settings/settings_reload.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <utility>
 
@@ -12,6 +14,14 @@ namespace quillbrook {
 SettingsReload::SettingsReload(const WatcherFactory& createWatcher, std::string settingsPath,
                                Steps steps)
     : steps_(std::move(steps)) {
+  // A settings file that is a link is edited where the link leads; that directory is watched.
+  std::error_code error;
+  if (std::filesystem::is_symlink(settingsPath, error)) {
+    const std::filesystem::path target = std::filesystem::weakly_canonical(settingsPath, error);
+    if (!error) {
+      settingsPath = target.string();
+    }
+  }
   PathParts parts = SplitPath(settingsPath);
   directory_ = std::move(parts.directory);
   fileName_ = std::move(parts.name);
@@ -36,9 +46,21 @@ void SettingsReload::OnChange(int action, const std::string& fullPath) {
     return;
   }
   // An editor may save the file under another letter case of its name; it is the same setting.
-  if (EqualsIgnoringCase(SplitPath(fullPath).name, fileName_)) {
-    ReloadSettings();
+  if (!EqualsIgnoringCase(SplitPath(fullPath).name, fileName_)) {
+    return;
   }
+  // One save may give several records (a file made anew, then written); by the time they are
+  // handed over the save is done, so its version is read once.
+  struct stat info {};
+  if (::stat(fullPath.c_str(), &info) == 0) {
+    const Version version{info.st_dev, info.st_ino, info.st_size,
+                          info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+    if (reloaded_ == version) {
+      return;
+    }
+    reloaded_ = version;
+  }
+  ReloadSettings();
 }
 
 }  // namespace quillbrook

@@ -3,15 +3,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "watch/directory_watcher.h"
 
 namespace quillbrook {
 
-// Watches the directory that holds the settings file. Every reported write of the file runs the
-// reload, the program's own writes included: a reload reads back what was just written and
-// writes nothing itself, so it never causes another.
+// Watches the directory that holds the settings file (the file a link leads to, when it is one).
+// Every new version of the file runs the reload once, however it was saved (in place, truncated
+// and written, renamed over it, deleted and made anew) and however many records the save gave;
+// the program's own writes included: a reload reads back what was just written and writes nothing
+// itself, so it never causes another.
 class SettingsReload {
  public:
   struct Steps {
@@ -32,8 +35,18 @@ class SettingsReload {
  private:
   void OnChange(int action, const std::string& fullPath);
 
+  // What tells one version of the file from another.
+  struct Version {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long modifiedNs = 0;
+    bool operator==(const Version&) const = default;
+  };
+
   std::string directory_;
   std::string fileName_;
+  std::optional<Version> reloaded_;  // the version the last reload read
   Steps steps_;
   std::unique_ptr<DirectoryWatcher> watcher_;
 };

@@ -2,10 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "settings/settings_reload.h"
 #include "tests/flows/program_rig.h"
@@ -173,6 +176,76 @@ TEST(SettingsWatchStart, AMissingSettingsDirectoryIsWaitedForAndTheFirstWriteIsF
       },
       root.File("file/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
   EXPECT_FALSE(blocked.StartSettingsWatch());
+}
+
+// Every way editors save the file reloads it once, on real inotify; a settings file that is a
+// link is followed where it leads.
+TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* style;
+    bool linked;  // the settings path is a link to a file in another directory
+    std::function<void(const std::string& file)> save;
+  };
+  const auto writeAll = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::trunc) << text;
+  };
+  const Case cases[] = {
+      {"in place", false,
+       [](const std::string& file) { std::ofstream(file, std::ios::app) << "k=appended\n"; }},
+      {"truncated and written", false,
+       [&](const std::string& file) { writeAll(file, "[a]\nk=rewritten\n"); }},
+      {"temporary file and rename (gedit, Kate, sed -i)", false,
+       [&](const std::string& file) {
+         writeAll(file + ".swp", "[a]\nk=renamed\n");
+         fs::rename(file + ".swp", file);
+       }},
+      {"deleted and made anew", false,
+       [&](const std::string& file) {
+         fs::remove(file);
+         writeAll(file, "[a]\nk=new\n");
+       }},
+      {"the target of a link, saved by rename", true,
+       [&](const std::string& file) {
+         writeAll(file + ".swp", "[a]\nk=linked\n");
+         fs::rename(file + ".swp", file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    testing::TempDir root;
+    fs::create_directories(root.path() / "settings");
+    fs::create_directories(root.path() / "elsewhere");
+    const std::string settingsPath = (root.path() / "settings" / "quillbrook.ini").string();
+    const std::string realFile =
+        c.linked ? (root.path() / "elsewhere" / "real.ini").string() : settingsPath;
+    writeAll(realFile, "[a]\nk=1\n");
+    if (c.linked) {
+      fs::create_symlink(realFile, settingsPath);
+    }
+    testing::FakeMainThread main;
+    std::vector<std::string> seen;
+    int reloads = 0;
+    SettingsReload reload(
+        [&](DirectoryWatcher::ChangeHandler onChange) {
+          return CreateDirectoryWatcher(main,
+                                        [&, onChange](int action, const std::string& fullPath) {
+                                          seen.push_back(fullPath);
+                                          onChange(action, fullPath);
+                                        });
+        },
+        settingsPath, SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
+    ASSERT_TRUE(reload.StartSettingsWatch());
+    c.save(realFile);
+    // A marker written after the save: once its record is in, every record of the save is.
+    const std::string marker = fs::path(realFile).parent_path().string() + "/marker";
+    writeAll(marker, "m");
+    ASSERT_TRUE(
+        main.RunUntil([&] { return std::find(seen.begin(), seen.end(), marker) != seen.end(); },
+                      testing::kPatience));
+    main.RunPending();
+    EXPECT_EQ(reloads, 1);
+  }
 }
 
 TEST_F(ReloadFlowTest, AFileEditedIntoGarbageEmptiesTheListsAndEditedBackRestoresThem) {

@@ -105,5 +105,42 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NoFile", std::nullopt, "", "/dev/ttyACM0", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A settings file as Windows editors save it: the modes, the type and its port are found all the
+// same, and the first write keeps the file's encoding.
+TEST(StartUpFromWindowsEncodings, ModesTypeAndPortAreFoundAndTheEncodingKept) {
+  const std::string text =
+      "[init]\nauto=1\nconsol=1\ntype=Nano\n[Uno]\nport=/dev/ttyACM0\n[Nano]\nport=/dev/ttyUSB1\n";
+  std::string utf16;
+  for (const char c : text) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string mark;
+  };
+  const Case cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF"},
+      {"UTF-16", std::string("\xFF\xFE") + utf16, "\xFF\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRig rig{ProgramRig::Watchers::kFake};
+    ASSERT_TRUE(rig.WriteSettings(c.bytes));
+    rig.Start();
+    EXPECT_EQ(rig.program().modes().autoMode(), 1);
+    EXPECT_EQ(rig.program().modes().logMode(), 1);
+    EXPECT_EQ(rig.typeBox.Text(), "Nano");
+    EXPECT_EQ(rig.portBox.Text(), "/dev/ttyUSB1");
+    EXPECT_THAT(rig.typeBox.Items(), ::testing::ElementsAre("Uno", "Nano"));
+    // A choice written back keeps the mark, and adds no second [init].
+    EXPECT_TRUE(rig.program().OnModeButtonClicked(ModeButton::kAutoFlash));
+    const std::string after = rig.SettingsBytes().value_or("");
+    EXPECT_EQ(after.rfind(c.mark, 0), 0u);
+    EXPECT_EQ(rig.program().modes().autoMode(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace quillbrook

@@ -352,19 +352,18 @@ class FlashEndToEndTest(unittest.TestCase):
         self.assertEqual(names(state for _, state in changes), names([1, 2, 3, 0]))
         self.assert_flash_holds(data)
 
-        with open(self.session.settings_path, "a") as file:
-            file.write("[Added]\navrdude_param=-c arduino -p m2560 -P %1 -U flash:w:%2:i\n")
-
-        def choose_added():
-            try:
-                self.choose_in_list(TYPE_BOX, "Added")
-            except AssertionError:  # the list was being filled anew while it opened
-                return False
-            return self.settings()["init"].get("type") == "Added"
-
-        # Tried until the reload after the edit has listed the new type; the program that was
-        # started above is still the one that answers, and it ends cleanly.
-        wait_for(choose_added, timeout=15, what="the added type to be listed and chosen")
+        # Saved as gedit, Kate or sed -i save: the whole file anew, renamed over the old one.
+        added = "[Added]\navrdude_param=-c arduino -p m2560 -P %1 -U flash:w:%2:i\n"
+        with open(self.session.settings_path) as file:
+            text = file.read()
+        with open(self.session.settings_path + ".swp", "w") as file:
+            file.write(text + added)
+        os.rename(self.session.settings_path + ".swp", self.session.settings_path)
+        # Listed within a second: chosen at the first try after that second.
+        time.sleep(1.0)
+        self.choose_in_list(TYPE_BOX, "Added")
+        wait_for(lambda: self.settings()["init"].get("type") == "Added", timeout=5,
+                 what="the added type chosen")
         self.close_program()
 
 
