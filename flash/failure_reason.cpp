@@ -54,10 +54,7 @@ const std::vector<Explanation>& Explanations() {
         {{"verification mismatch", ""}},
         {{"content mismatch", ""}}},
        "verification failed"},
-      {{{{"not in sync", ""}},
-        {{"not responding", ""}},
-        {{"programmer is not responding", ""}},
-        {{"timeout communicating", ""}}},
+      {{{{"not in sync", ""}}, {{"not responding", ""}}, {{"timeout communicating", ""}}},
        "the board does not answer - wrong port, baud rate or board type?"},
   };
   return table;

@@ -1,4 +1,5 @@
-// log_run_protocol.h: what the log runner inside the terminal tells the waiting program.
+// log_run_protocol.h: how the panel starts its runner's private modes, and what the log runner
+// tells it.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// ini_file.cpp: one profile (INI) file on disk, read anew at every call and changed in place.
+// ini_file.cpp: one profile (INI) file on disk, read anew at every call, each new version written
+// whole.
 #include "settings/ini_file.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
-// ini_file.h: one profile (INI) file on disk, read anew at every call and changed in place.
+// ini_file.h: one profile (INI) file on disk, read anew at every call, each new version written
+// whole.
 #pragma once
 
 #include <filesystem>
