@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 #include "flash/avrdude_launcher.h"
-#include "ports/port_probe.h"
+#include "ports/port_holders.h"
+#include "ports/serial_port_source.h"
 #include "settings/settings_location.h"
 #include "settings/window_position.h"
 #include "ui/drop_down_list.h"
@@ -69,7 +70,10 @@ Application::Application()
                                 ReadLaunchEnvironment(ProgramDirectory(), RunnerProgram()),
                                 std::move(events));
                           },
-                          CreatePortProbe(), PortDeviceNames()}) {
+                          CreateSerialPortSource(), CreatePortHolders(),
+                          [this](std::function<void()> onChange) {
+                            return CreateSerialPortMonitor(mainThread_, std::move(onChange));
+                          }}) {
   QApplication::setWindowIcon(window_.windowIcon());
   ConnectWindowEvents();
 }

@@ -17,6 +17,8 @@ class ChoiceListView {
   // Appends at the end; when no item was selected, the first item becomes selected.
   virtual void Append(const std::string& item) = 0;
   virtual std::vector<std::string> Items() const = 0;
+  // The text shown when the pointer rests on the item; "" shows none.
+  virtual void SetItemHint(int index, const std::string& hint) = 0;
   // -1 selects nothing.
   virtual void Select(int index) = 0;
   // The selected item's text, "" when none is selected.

@@ -19,11 +19,12 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
           [this](const std::string& path) { hexWatch_.RestartHexWatch(path); },
           views_.openInDesktop),
       ports_(
-          views_.portBox, std::move(platform.portProbe), std::move(platform.portNames),
+          views_.portBox, std::move(platform.portSource), std::move(platform.portHolders),
           [this] { return boardTypes_.ReadTypeSetting(keys::kPort.key); },
           [this](const std::string& port) {
             return boardTypes_.WriteTypeSetting(keys::kPort.key, port);
-          }),
+          },
+          [this] { return sequencer_ ? sequencer_->portInUse() : std::string(); }),
       hexPathReactions_(
           views_.hexPath,
           [this](const std::string& path) {
@@ -55,12 +56,19 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
                        [this] { return views_.portBox.Text(); },
                        [this] { return views_.hexPath.Text(); },
                        [this] { return modes_.autoMode(); }, [this] { return modes_.logMode(); },
-                       [this] { return CheckIntelHexFile(views_.hexPath.Text()); }},
+                       [this] { return CheckIntelHexFile(views_.hexPath.Text()); },
+                       [this](const std::string& port) { return ports_.HolderOf(port); }},
           FlowHold{[this] { gate_.Hold(); }, [this] { gate_.Release(); }})),
       settingsReload_(GatedWatchers(platform.createWatcher), settings.path(),
                       SettingsReload::Steps{[this] { boardTypes_.LoadTypeList(); },
                                             [this] { ports_.RescanPorts(); },
-                                            [this] { boardTypes_.LoadHexPath(); }}) {}
+                                            [this] { boardTypes_.LoadHexPath(); }}),
+      // A device plugged in or pulled out is a rescan like the user's, held as one during a run
+      // with log.
+      portMonitor_(platform.createPortMonitor ? platform.createPortMonitor([this] {
+        gate_.Run([this] { ports_.RescanPorts(); });
+      })
+                                              : nullptr) {}
 
 Program::~Program() {
   *alive_ = false;

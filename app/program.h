@@ -44,12 +44,16 @@ struct ProgramPlatform {
   MainThread& mainThread;
   std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)> createWatcher;
   std::function<std::unique_ptr<AvrdudeLauncher>(LaunchEvents)> createLauncher;
-  std::unique_ptr<PortProbe> portProbe;
-  std::vector<std::string> portNames;
+  std::unique_ptr<SerialPortSource> portSource;
+  std::unique_ptr<PortHolders> portHolders;
+  // Null, or a monitor that returns null: the port list follows only rescans.
+  std::function<std::unique_ptr<SerialPortMonitor>(std::function<void()> onChange)>
+      createPortMonitor;
 };
 
 // The parts are members in the order of their creation and so are destroyed in reverse: the
-// settings watch first, then the flash timers and a hidden avrdude run, the HEX watch last.
+// port monitor and the settings watch first, then the flash timers and a hidden avrdude run, the
+// HEX watch last.
 class Program {
  public:
   Program(SettingsFile& settings, ProgramViews views, ProgramPlatform platform);
@@ -101,6 +105,7 @@ class Program {
   std::unique_ptr<AvrdudeLauncher> launcher_;
   std::unique_ptr<FlashSequencer> sequencer_;
   SettingsReload settingsReload_;
+  std::unique_ptr<SerialPortMonitor> portMonitor_;
 };
 
 }  // namespace quillbrook

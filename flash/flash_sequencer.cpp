@@ -72,9 +72,17 @@ void FlashSequencer::RequestFlash() {
   awaitingWholeHex_ = false;
   const int logMode = sources_.logMode();
   // The log mode strips the template, as a console command line is.
-  flashArgs_ =
-      AvrdudeArguments(sources_.paramTemplate(), sources_.port(), sources_.hexPath(),
-                       logMode == 1 ? CommandLineForm::kStripped : CommandLineForm::kAsBuilt);
+  const std::string paramTemplate = sources_.paramTemplate();
+  const std::string port = sources_.port();
+  const std::string hexPath = sources_.hexPath();
+  const CommandLineForm form =
+      logMode == 1 ? CommandLineForm::kStripped : CommandLineForm::kAsBuilt;
+  flashArgs_ = AvrdudeArguments(paramTemplate, port, hexPath, form);
+  // Only a port that the command names can be busy for it: a template for a programmer on USB
+  // (-P usb) leaves the selected serial port alone.
+  flashPort_ = !port.empty() && AvrdudeArguments(paramTemplate, "", hexPath, form) != flashArgs_
+                   ? port
+                   : std::string();
   if (logMode == 0 || logMode == 1) {
     // The run still going is ended by the coming launch; how it ends no longer tells anything.
     currentRun_ = 0;
@@ -98,6 +106,17 @@ void FlashSequencer::RequestFlash() {
 }
 
 void FlashSequencer::Launch(bool withLog) {
+  if (!flashPort_.empty() && sources_.portHolder) {
+    // The run this replaces may hold the port itself; ended first, it is not taken for another
+    // program.
+    launcher_.EndRun();
+    const std::string holder = sources_.portHolder(flashPort_);
+    if (!holder.empty()) {
+      currentRun_ = 0;
+      ShowFailed("port busy - held by " + holder);
+      return;
+    }
+  }
   errorTail_.Clear();
   progress_.Reset();
   const RunId run = ++lastRun_;
@@ -111,6 +130,7 @@ void FlashSequencer::Launch(bool withLog) {
     ShowFailed(ReasonForLaunch(result));
     return;
   }
+  runningPort_ = flashPort_;
   watchdog_->Start();
   if (withLog) {
     Hold(true);

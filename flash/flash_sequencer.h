@@ -26,6 +26,8 @@ struct FlashSources {
   std::function<int()> logMode;  // 1 log shown, 0 hidden, anything else launches nothing
   // Whether the HEX file is whole; unset: never checked.
   std::function<HexFileCheck()> checkHex;
+  // Who else holds the port open ("name (pid N)"), "" when nobody does; unset: never asked.
+  std::function<std::string(const std::string& port)> portHolder;
 };
 
 // While a run with log goes on, no other flow of the program may run; what arrives meanwhile is
@@ -40,6 +42,8 @@ struct FlowHold {
 // same. How a flash ended is decided by avrdude's exit status alone: 0 is "Done", held for
 // kDoneHold before "No changes"; anything else, or an avrdude that could not be started or stopped
 // answering, is "Failed" with a plain reason in the hint, held until the next request or change.
+// A port that another program holds fails the flash before avrdude starts: avrdude takes no lock,
+// and beside a serial monitor it would retry for a minute and fail, or write a corrupt image.
 class FlashSequencer {
  public:
   static constexpr std::chrono::milliseconds kAutoFlashDelay{2000};
@@ -68,6 +72,8 @@ class FlashSequencer {
 
   // avrdude's arguments for the coming launch, as the last request expanded them.
   const std::vector<std::string>& flashArgs() const { return flashArgs_; }
+  // The port the running flash has open; "" while none runs or its command names no port.
+  std::string portInUse() const { return currentRun_ != 0 ? runningPort_ : std::string(); }
   bool holdingFlows() const { return holding_; }
 
  private:
@@ -86,6 +92,9 @@ class FlashSequencer {
   FlowHold hold_;
   bool holding_ = false;
   std::vector<std::string> flashArgs_;
+  // The port the coming launch's command names, "" when it names none; and that of the running one.
+  std::string flashPort_;
+  std::string runningPort_;
 
   FlashState shown_ = FlashState::kNoChanges;
   // The run without log whose events count; 0 while none runs.

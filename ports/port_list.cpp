@@ -1,35 +1,51 @@
-// port_list.cpp: the port list: which serial ports can be opened now, and the one each board type
+// port_list.cpp: the port list: the serial ports free for a flash, and the one each board type
 // remembers.
 #include "ports/port_list.h"
 
 #include <utility>
+#include <vector>
 
 namespace quillbrook {
 
-PortList::PortList(ChoiceListView& portBox, std::unique_ptr<PortProbe> probe,
-                   std::vector<std::string> deviceNames, ReadRememberedPort rememberedPort,
-                   RememberPort rememberPort)
+PortList::PortList(ChoiceListView& portBox, std::unique_ptr<SerialPortSource> source,
+                   std::unique_ptr<PortHolders> holders, ReadRememberedPort rememberedPort,
+                   RememberPort rememberPort, PortInUse portInUse)
     : portBox_(portBox),
-      probe_(std::move(probe)),
-      deviceNames_(std::move(deviceNames)),
+      source_(std::move(source)),
+      holders_(std::move(holders)),
       rememberedPort_(std::move(rememberedPort)),
-      rememberPort_(std::move(rememberPort)) {}
+      rememberPort_(std::move(rememberPort)),
+      portInUse_(std::move(portInUse)) {}
 
 void PortList::RescanPorts() {
+  std::vector<SerialPort> ports = source_->ListSerialPorts();
+  SortInListOrder(ports);
+  holders_->Read();
+  // A rescan during a flash of this program (a settings reload, a device plugged in) must keep the
+  // flash's port: dropped from the list, it would leave no port selected for the next flash.
+  const std::string inUse = portInUse_();
   portBox_.Clear();
-  probe_->BeginRescan();
   // The first port added becomes selected (the box's own rule), so without a remembered port the
   // first one listed is the one a flash uses.
-  for (const std::string& device : deviceNames_) {
-    if (probe_->CanOpenExclusively(device)) {
-      portBox_.Append(device);
+  int listed = 0;
+  for (const SerialPort& port : ports) {
+    if (port.devicePath != inUse && holders_->HolderOf(port.devicePath)) {
+      continue;
     }
+    portBox_.Append(port.devicePath);
+    portBox_.SetItemHint(listed++, PortHint(port.details));
   }
   SelectByText(portBox_, rememberedPort_());
 }
 
 bool PortList::SavePort() {
   return rememberPort_(portBox_.Text());
+}
+
+std::string PortList::HolderOf(const std::string& port) {
+  holders_->Read();
+  const std::optional<PortHolder> holder = holders_->HolderOf(port);
+  return holder ? holder->Describe() : std::string();
 }
 
 }  // namespace quillbrook

@@ -1,48 +1,54 @@
-// port_list.h: the port list: which serial ports can be opened now, and the one each board type
+// port_list.h: the port list: the serial ports free for a flash, and the one each board type
 // remembers.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/choice_list_view.h"
-#include "ports/port_probe.h"
+#include "ports/port_holders.h"
+#include "ports/serial_port_source.h"
 
 namespace quillbrook {
 
-// Fills the port box with the devices that can be opened at the moment of a rescan and keeps the
-// user's choice per board type. Nothing is cached: every rescan probes every device name anew.
+// Fills the port box with the system's serial ports and keeps the user's choice per board type.
+// Nothing is cached: every rescan asks the system anew. No device is opened to find the ports.
 class PortList {
  public:
   // The current board type's remembered port; "" when none is remembered or no type is current.
   using ReadRememberedPort = std::function<std::string()>;
   // Remembers port for the current board type; false when nothing was written.
   using RememberPort = std::function<bool(const std::string& port)>;
+  // The port this program's own flash has open now; "" while none runs.
+  using PortInUse = std::function<std::string()>;
 
-  // deviceNames: the devices to probe, in the order the list shows them (PortDeviceNames() in the
-  // program, with the probe of CreatePortProbe()). portBox must outlive the list.
-  PortList(ChoiceListView& portBox, std::unique_ptr<PortProbe> probe,
-           std::vector<std::string> deviceNames, ReadRememberedPort rememberedPort,
-           RememberPort rememberPort);
+  // portBox must outlive the list.
+  PortList(ChoiceListView& portBox, std::unique_ptr<SerialPortSource> source,
+           std::unique_ptr<PortHolders> holders, ReadRememberedPort rememberedPort,
+           RememberPort rememberPort, PortInUse portInUse);
 
-  // Lists every device that can be opened exclusively, in the order of the device names, then
-  // reselects the remembered port without regard to letter case. Afterwards the selection is the
-  // remembered port when it is listed, none when a port is remembered but not listed, else the
-  // first port; none when no port was found. Writes nothing.
+  // Lists the system's serial ports in their fixed order, each with its hint, except those another
+  // program holds open; the port of this program's running flash stays. Then reselects the
+  // remembered port without regard to letter case. Afterwards the selection is the remembered port
+  // when it is listed, none when a port is remembered but not listed, else the first port; none
+  // when no port was found. Writes nothing.
   void RescanPorts();
 
   // The user chose a port: remember it for the current board type, as the list shows it. False
   // when it could not be written (no board type is current, or the write failed).
   bool SavePort();
 
+  // Who holds port open right now, as "name (pid N)"; "" when nobody does or port names no device.
+  std::string HolderOf(const std::string& port);
+
  private:
   ChoiceListView& portBox_;
-  std::unique_ptr<PortProbe> probe_;
-  std::vector<std::string> deviceNames_;
+  std::unique_ptr<SerialPortSource> source_;
+  std::unique_ptr<PortHolders> holders_;
   ReadRememberedPort rememberedPort_;
   RememberPort rememberPort_;
+  PortInUse portInUse_;
 };
 
 }  // namespace quillbrook

@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev libgl-dev libxcb1-dev
+  qt6-base-dev libgl-dev libxcb1-dev libudev-dev
   # what the built program needs beside Qt: avrdude, a terminal for the log, and a sans font made
   # to Arial's metrics, so that the window's texts fit as drawn
   avrdude xterm fonts-liberation2
   # tests, sanitizers and fuzzing
   libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format python3 python3-pil
+  # serial devices and their hot-plug events, mocked without root
+  umockdev libumockdev-dev
   # the built program under a real X server
   xvfb xauth x11-utils xdotool
   # the window's texts tried with each font of its fallback list alone

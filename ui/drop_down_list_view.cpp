@@ -22,6 +22,11 @@ std::vector<std::string> DropDownListView::Items() const {
   return items;
 }
 
+void DropDownListView::SetItemHint(int index, const std::string& hint) {
+  list_.setItemData(index, hint.empty() ? QVariant() : QVariant(QString::fromStdString(hint)),
+                    Qt::ToolTipRole);
+}
+
 void DropDownListView::Select(int index) {
   list_.setCurrentIndex(index);
 }

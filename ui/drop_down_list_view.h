@@ -14,6 +14,7 @@ class DropDownListView : public ChoiceListView {
   void Clear() override;
   void Append(const std::string& item) override;
   std::vector<std::string> Items() const override;
+  void SetItemHint(int index, const std::string& hint) override;
   void Select(int index) override;
   std::string Text() const override;
 

@@ -131,5 +131,56 @@ TEST_F(FlashFlowTest, OutputHandedOverAfterTheProgramEndedIsDropped) {
   EXPECT_EQ(rig_.status.shown().size(), shownBefore);
 }
 
+TEST_F(FlashFlowTest, AFlashOnAPortAnotherProgramHoldsFailsAtOnceNamingIt) {
+  StartWith(0, 0);
+  ASSERT_EQ(rig_.portBox.Text(), "/dev/ttyUSB1");
+  rig_.heldPorts = {{"/dev/ttyUSB1", {2207, "screen"}}};
+
+  rig_.program().OnStatusPictureClicked();
+  rig_.AdvanceTo(100ms);
+
+  EXPECT_THAT(rig_.launcher->launches(), IsEmpty());
+  EXPECT_EQ(Shows(), FlashState::kFailed);
+  EXPECT_EQ(rig_.status.lastHint(), "Failed: port busy - held by screen (pid 2207)");
+}
+
+TEST_F(FlashFlowTest, ARescanDuringAFlashKeepsThePortOurOwnAvrdudeHolds) {
+  StartWith(0, 0);
+  rig_.program().OnStatusPictureClicked();
+  rig_.AdvanceTo(100ms);
+  ASSERT_EQ(rig_.launcher->launches().size(), 1u);
+  rig_.heldPorts = {{"/dev/ttyUSB1", {3100, "avrdude"}}};
+
+  // A device plugged in meanwhile, and the user's own click on the rescan button.
+  rig_.presentPorts.insert("/dev/ttyUSB0");
+  rig_.portsChanged();
+  EXPECT_THAT(rig_.portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"));
+  rig_.program().OnRescanPortsClicked();
+  EXPECT_EQ(rig_.portBox.Text(), "/dev/ttyUSB1");
+
+  // Once the flash has ended, a holder of the port is another program.
+  rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));
+  rig_.main.RunPending();
+  rig_.program().OnRescanPortsClicked();
+  EXPECT_THAT(rig_.portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0"));
+  EXPECT_EQ(rig_.portBox.Text(), "");
+}
+
+TEST_F(FlashFlowTest, APortPluggedInDuringARunWithLogIsListedAfterTheRunsEnd) {
+  StartWith(0, 1);
+  rig_.program().OnStatusPictureClicked();
+  rig_.AdvanceTo(100ms);
+  ASSERT_EQ(rig_.launcher->launches().size(), 1u);
+
+  rig_.presentPorts.insert("/dev/ttyACM1");
+  rig_.portsChanged();
+  EXPECT_THAT(rig_.portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB1"));
+
+  rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));
+  rig_.main.RunPending();
+  EXPECT_THAT(rig_.portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyUSB1"));
+  EXPECT_EQ(rig_.portBox.Text(), "/dev/ttyUSB1");
+}
+
 }  // namespace
 }  // namespace quillbrook

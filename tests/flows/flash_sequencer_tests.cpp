@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,10 @@ class FlashSequencerTest : public ::testing::Test {
   int templateReads_ = 0;
   // A real file the completeness check reads; none by default.
   std::string hexFile_;
+  // Who holds which port, as "name (pid N)"; and each port asked about, with the run recorded by
+  // the launcher at that moment.
+  std::map<std::string, std::string> holders_;
+  std::vector<std::pair<std::string, RunId>> holderQuestions_;
   // The hold of the program's flows, with what was shown when it changed.
   std::vector<std::string> holds_;
   FlashSequencer sequencer_{
@@ -122,7 +127,12 @@ class FlashSequencerTest : public ::testing::Test {
           },
           [this] { return port_; }, [this] { return hexPath_; }, [this] { return autoMode_; },
           [this] { return logMode_; },
-          [this] { return hexFile_.empty() ? HexFileCheck{} : CheckIntelHexFile(hexFile_); }},
+          [this] { return hexFile_.empty() ? HexFileCheck{} : CheckIntelHexFile(hexFile_); },
+          [this](const std::string& port) {
+            holderQuestions_.emplace_back(port, launcher_.currentRun());
+            const auto holder = holders_.find(port);
+            return holder == holders_.end() ? std::string() : holder->second;
+          }},
       FlowHold{[this] { holds_.push_back("hold"); },
                [this] {
                  holds_.push_back("release after state " +
@@ -386,6 +396,64 @@ TEST_F(FlashSequencerTest, ALaunchThatStartsNothingFailsAtOnceWithItsReason) {
     moment += 60000ms;
   }
   EXPECT_EQ(Launches().size(), std::size(cases));
+}
+
+TEST_F(FlashSequencerTest, APortAnotherProgramHoldsFailsTheFlashBeforeAvrdudeStarts) {
+  holders_ = {{"/dev/ttyUSB0", "screen (pid 812)"}};
+  const struct {
+    std::string paramTemplate;
+    std::string port;
+    int logMode;
+    bool launched;
+  } cases[] = {
+      {"-c arduino -P %1 -U flash:w:%2:i", "/dev/ttyUSB0", 0, false},
+      {"-c arduino -P %1 -U flash:w:%2:i", "/dev/ttyUSB0", 1, false},
+      {"-c arduino -P%1 -U flash:w:%2:i", "/dev/ttyUSB0", 0, false},
+      {"-c arduino -P %1 -U flash:w:%2:i", "/dev/ttyACM0", 0, true},  // a free port
+      {"-c usbasp -P usb -U flash:w:%2:i", "/dev/ttyUSB0", 0, true},  // the port is not used
+      {"-c arduino -P %1 -U flash:w:%2:i", "", 0, true},              // no port selected
+  };
+  std::chrono::milliseconds moment = 0ms;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paramTemplate + " on '" + c.port + "', log mode " + std::to_string(c.logMode));
+    template_ = c.paramTemplate;
+    port_ = c.port;
+    logMode_ = c.logMode;
+    const std::size_t launchesBefore = Launches().size();
+    At(moment, kClick);
+    AdvanceTo(moment + 100ms);
+
+    EXPECT_EQ(Launches().size(), launchesBefore + (c.launched ? 1 : 0));
+    if (c.launched) {
+      EXPECT_EQ(status_.Current(), kFlashing);
+      EXPECT_EQ(sequencer_.portInUse(), template_.find("%1") != std::string::npos ? port_ : "");
+      Exit(moment + 200ms, 0);
+      EXPECT_EQ(sequencer_.portInUse(), "");
+    } else {
+      EXPECT_EQ(status_.Current(), kFailed);
+      EXPECT_EQ(status_.shown().back().hint, "Failed: port busy - held by screen (pid 812)");
+      EXPECT_EQ(status_.shown().back().at, moment + 100ms);
+      EXPECT_EQ(sequencer_.portInUse(), "");
+    }
+    moment += 10000ms;
+  }
+  EXPECT_THAT(holds_, IsEmpty());  // a busy port never starts a run with log
+}
+
+TEST_F(FlashSequencerTest, TheRunAClickReplacesIsEndedBeforeThePortIsLookedAt) {
+  At(0ms, kClick);
+  AdvanceTo(100ms);
+  ASSERT_EQ(launcher_.currentRun(), 1u);
+  ASSERT_EQ(sequencer_.portInUse(), port_);
+
+  At(500ms, kClick);
+  AdvanceTo(600ms);
+
+  // Our own avrdude still holding the port would read as another program's.
+  EXPECT_THAT(holderQuestions_, ElementsAre(std::pair<std::string, RunId>{port_, 0},
+                                            std::pair<std::string, RunId>{port_, 0}));
+  EXPECT_EQ(Launches().size(), 2u);
+  EXPECT_EQ(status_.Current(), kFlashing);
 }
 
 TEST_F(FlashSequencerTest, AFailedRunShowsItsReasonUntilTheNextRequestOrChange) {

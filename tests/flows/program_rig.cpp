@@ -8,7 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "tests/support/fake_port_probe.h"
+#include "tests/support/fake_serial_ports.h"
 #include "watch/path_split.h"
 
 extern char** environ;
@@ -90,8 +90,12 @@ Program& ProgramRig::Create() {
         launcher = fake.get();
         return fake;
       },
-      std::make_unique<FakePortProbe>(presentPorts),
-      kPortNames,
+      std::make_unique<FakeSerialPortSource>(presentPorts),
+      std::make_unique<FakePortHolders>(heldPorts),
+      [this](std::function<void()> onChange) -> std::unique_ptr<SerialPortMonitor> {
+        portsChanged = std::move(onChange);
+        return std::make_unique<SerialPortMonitor>();
+      },
   };
   fakeWatchers.NewProgram();
   program_ = std::make_unique<Program>(settings_, std::move(views), std::move(platform));

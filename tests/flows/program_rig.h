@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,9 +26,6 @@ namespace quillbrook::testing {
 
 // Long enough for any real notification on a loaded machine; only a failing test waits it out.
 inline constexpr std::chrono::seconds kPatience{20};
-
-// The devices the rig's port list asks about, in list order.
-inline const std::vector<std::string> kPortNames = {"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
 
 // What the window shows, to compare before and after something that should change nothing.
 struct ControlsSnapshot {
@@ -97,6 +95,10 @@ class ProgramRig {
   FakeModeButtons modeButtons{&journal};
   FakeWatcherFactory fakeWatchers{{"SettingsWatch", "HexWatch"}, &journal};
   std::set<std::string> presentPorts = {"/dev/ttyACM0", "/dev/ttyUSB1"};
+  std::map<std::string, PortHolder> heldPorts;
+  // The port monitor's report of a device plugged in or pulled out; the test calls it as the
+  // monitor would, on the main thread.
+  std::function<void()> portsChanged;
   std::vector<std::string> openedInDesktop;
   bool desktopOpens = true;
   // The launcher of the living program; null before Create and after Destroy.

@@ -1,16 +1,18 @@
-// port_list_tests.cpp: the port list's order and selection, and the device names, on a fake probe.
+// port_list_tests.cpp: the port list's order, hints, held ports and selection, on fakes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fake_choice_list.h"
 #include "ports/port_list.h"
-#include "ports/port_probe.h"
+#include "ports/serial_port.h"
+#include "tests/support/fake_serial_ports.h"
 
 namespace quillbrook {
 namespace {
@@ -18,45 +20,91 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kRescanBegins = "(rescan begins)";
-
-// Answers from a set of present devices and records every call, in order.
-class FakeProbe : public PortProbe {
- public:
-  FakeProbe(const std::set<std::string>& present, std::vector<std::string>& asked)
-      : present_(present), asked_(asked) {}
-  void BeginRescan() override { asked_.push_back(kRescanBegins); }
-  bool CanOpenExclusively(const std::string& devicePath) override {
-    asked_.push_back(devicePath);
-    return present_.contains(devicePath);
+std::vector<std::string> PathsOf(const std::vector<SerialPort>& ports) {
+  std::vector<std::string> paths;
+  for (const SerialPort& port : ports) {
+    paths.push_back(port.devicePath);
   }
+  return paths;
+}
 
- private:
-  const std::set<std::string>& present_;
-  std::vector<std::string>& asked_;
-};
+TEST(SortInListOrder, PutsTheKnownKindsFirstEachByNumberThenTheRestByName) {
+  const std::vector<std::string> ordered{
+      "/dev/ttyACM0",
+      "/dev/ttyACM2",
+      "/dev/ttyACM10",
+      "/dev/ttyUSB0",
+      "/dev/ttyUSB9",
+      "/dev/ttyUSB11",
+      "/dev/ttyS0",
+      "/dev/ttyS4",
+      "/dev/ttyS31",
+      "/dev/ttyAMA0",
+      "/dev/ttyAMA1",
+      "/dev/rfcomm0",
+      "/dev/ttyACM",
+      "/dev/ttyCH341USB0",
+      "/dev/ttyS1a",
+      "/dev/ttySAC2",
+      "/dev/ttyUSB99999999999",
+  };
+  std::vector<SerialPort> ports;
+  for (const std::string& path : ordered) {
+    ports.push_back({path, {}});
+  }
+  std::mt19937 random(12);
+  for (int round = 0; round < 5; ++round) {
+    std::shuffle(ports.begin(), ports.end(), random);
+    SortInListOrder(ports);
+    EXPECT_EQ(PathsOf(ports), ordered);
+  }
+}
+
+TEST(PortHint, NamesEachThingKnownOnItsOwnLine) {
+  const struct {
+    SerialPortDetails details;
+    std::string hint;
+  } cases[] = {
+      {{"Arduino Uno", "Arduino LLC", "2341", "0043", "7503", "/dev/serial/by-id/usb-Uno-if00"},
+       "Arduino Uno (Arduino LLC)\nUSB 2341:0043, serial number 7503\n"
+       "/dev/serial/by-id/usb-Uno-if00"},
+      {{"USB Serial", "", "1a86", "7523", "", ""}, "USB Serial\nUSB 1a86:7523"},
+      {{"", "FTDI", "0403", "6001", "A50285BI", ""}, "FTDI\nUSB 0403:6001, serial number A50285BI"},
+      {{"", "", "", "", "", "/dev/serial/by-id/pci-x"}, "/dev/serial/by-id/pci-x"},
+      {{"", "", "", "", "42", ""}, "Serial number 42"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortHint(c.details), c.hint);
+  }
+}
 
 class PortListTest : public ::testing::Test {
  protected:
   PortList MakeList() {
+    auto holders = std::make_unique<testing::FakePortHolders>(held);
+    holderReads = &holders->reads;
     return PortList(
-        portBox, std::make_unique<FakeProbe>(present, asked), PortDeviceNames("/dev"),
+        portBox, std::make_unique<testing::FakeSerialPortSource>(present), std::move(holders),
         [this] { return remembered; },
         [this](const std::string& port) {
           saved.push_back(port);
           return saveSucceeds;
-        });
+        },
+        [this] { return inUse; });
   }
 
   testing::FakeChoiceList portBox;
   std::set<std::string> present;
-  std::vector<std::string> asked;
+  std::map<std::string, PortHolder> held;
+  const int* holderReads = nullptr;
   std::string remembered;
+  std::string inUse;
   std::vector<std::string> saved;
   bool saveSucceeds = true;
 };
 
-TEST_F(PortListTest, ListsWhatOpensInTheOrderOfTheNamesAfterAskingForEveryName) {
+TEST_F(PortListTest, ListsThePortsInTheirOrderAndSelectsTheFirst) {
   present = {"/dev/ttyS0", "/dev/ttyACM10", "/dev/ttyUSB0", "/dev/ttyACM2", "/dev/ttyAMA63"};
   PortList list = MakeList();
 
@@ -65,11 +113,6 @@ TEST_F(PortListTest, ListsWhatOpensInTheOrderOfTheNamesAfterAskingForEveryName) 
   EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyACM2", "/dev/ttyACM10", "/dev/ttyUSB0",
                                            "/dev/ttyS0", "/dev/ttyAMA63"));
   EXPECT_EQ(portBox.Text(), "/dev/ttyACM2");
-  std::vector<std::string> expected{kRescanBegins};
-  for (const std::string& name : PortDeviceNames("/dev")) {
-    expected.push_back(name);
-  }
-  EXPECT_EQ(asked, expected);
 }
 
 TEST_F(PortListTest, ReselectsTheRememberedPortAndSavesNothing) {
@@ -98,6 +141,44 @@ TEST_F(PortListTest, ReselectsTheRememberedPortAndSavesNothing) {
   EXPECT_THAT(saved, IsEmpty());
 }
 
+TEST_F(PortListTest, LeavesOutPortsOtherProgramsHoldButKeepsTheRunningFlashsPort) {
+  present = {"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+  held = {{"/dev/ttyACM0", {812, "screen"}}, {"/dev/ttyUSB1", {97, "ModemManager"}}};
+  remembered = "/dev/ttyACM0";
+  PortList list = MakeList();
+  const struct {
+    std::string inUse;
+    std::vector<std::string> listed;
+    std::string selected;
+  } cases[] = {
+      {"", {"/dev/ttyUSB0"}, ""},
+      {"/dev/ttyACM0", {"/dev/ttyACM0", "/dev/ttyUSB0"}, "/dev/ttyACM0"},
+      {"/dev/ttyUSB0", {"/dev/ttyUSB0"}, ""},  // in use, but by none of the holders
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("in use: " + c.inUse);
+    inUse = c.inUse;
+
+    list.RescanPorts();
+
+    EXPECT_EQ(portBox.Items(), c.listed);
+    EXPECT_EQ(portBox.Text(), c.selected);
+  }
+  // The process table is read once per rescan, not once per port.
+  EXPECT_EQ(*holderReads, 3);
+}
+
+TEST_F(PortListTest, HolderOfReadsTheHoldersAnew) {
+  present = {"/dev/ttyACM0"};
+  PortList list = MakeList();
+  EXPECT_EQ(list.HolderOf("/dev/ttyACM0"), "");
+
+  held = {{"/dev/ttyACM0", {4711, "minicom"}}};
+
+  EXPECT_EQ(list.HolderOf("/dev/ttyACM0"), "minicom (pid 4711)");
+  EXPECT_EQ(list.HolderOf("/dev/ttyUSB0"), "");
+}
+
 TEST_F(PortListTest, ARescanThatFindsNothingLeavesAnEmptyListWithoutSelection) {
   present = {"/dev/ttyUSB0"};
   PortList list = MakeList();
@@ -123,26 +204,6 @@ TEST_F(PortListTest, SavePortWritesTheChosenPortAsListedAndReportsTheWrite) {
   EXPECT_FALSE(list.SavePort());
 
   EXPECT_THAT(saved, ElementsAre("/dev/ttyUSB3", "/dev/ttyUSB3"));
-}
-
-TEST(PortDeviceNames, AreTheFourKindsOfPortEachInAscendingNumber) {
-  const std::vector<std::string> names = PortDeviceNames("/dev");
-  ASSERT_EQ(names.size(), 256u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-  const std::pair<std::size_t, const char*> positions[] = {
-      {0, "/dev/ttyACM0"},   {2, "/dev/ttyACM2"},    {10, "/dev/ttyACM10"}, {63, "/dev/ttyACM63"},
-      {64, "/dev/ttyUSB0"},  {127, "/dev/ttyUSB63"}, {128, "/dev/ttyS0"},   {191, "/dev/ttyS63"},
-      {192, "/dev/ttyAMA0"}, {255, "/dev/ttyAMA63"},
-  };
-  for (const auto& [index, name] : positions) {
-    EXPECT_EQ(names[index], name) << "at " << index;
-  }
-}
-
-TEST(PortDeviceNames, AreJoinedToTheGivenDirectory) {
-  EXPECT_EQ(PortDeviceNames("/tmp/devices").front(), "/tmp/devices/ttyACM0");
-  EXPECT_EQ(PortDeviceNames("/tmp/devices/").back(), "/tmp/devices/ttyAMA63");
-  EXPECT_EQ(PortDeviceNames().front(), "/dev/ttyACM0");
 }
 
 }  // namespace

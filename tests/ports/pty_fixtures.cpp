@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ HoldingProcess::HoldingProcess(const std::string& device, bool exclusive) {
   if (pid_ == 0) {
     // Only async-signal-safe calls from here on: the test process may have threads.
     ::close(ready[0]);
+    ::prctl(PR_SET_NAME, kName);
     const int port = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     const bool holding = port >= 0 && (!exclusive || ::ioctl(port, TIOCEXCL) == 0);
     const char status = holding ? '1' : '0';

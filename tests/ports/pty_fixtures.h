@@ -36,6 +36,9 @@ class PseudoTerminal {
 // when the process cannot be started or cannot open the device.
 class HoldingProcess {
  public:
+  // The holder's program name, as the process table shows it.
+  static constexpr const char* kName = "serial-monitor";
+
   // exclusive: the holder also asks for exclusive use of the terminal (TIOCEXCL).
   HoldingProcess(const std::string& device, bool exclusive);
   ~HoldingProcess() { Release(); }
@@ -44,6 +47,7 @@ class HoldingProcess {
 
   // Ends the process and waits for it, so the device is free again when this returns.
   void Release();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

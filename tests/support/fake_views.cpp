@@ -7,6 +7,7 @@ namespace quillbrook::testing {
 
 void FakeChoiceListView::Clear() {
   items_.clear();
+  hints_.clear();
   selected_ = -1;
   ++clears_;
   if (journal_ != nullptr) {
@@ -16,6 +17,7 @@ void FakeChoiceListView::Clear() {
 
 void FakeChoiceListView::Append(const std::string& item) {
   items_.push_back(item);
+  hints_.emplace_back();
   if (selected_ < 0) {
     selected_ = 0;
   }

@@ -28,6 +28,8 @@ class FakeChoiceListView : public ChoiceListView {
   void Clear() override;
   void Append(const std::string& item) override;
   std::vector<std::string> Items() const override { return items_; }
+  void SetItemHint(int index, const std::string& hint) override { hints_.at(index) = hint; }
+  const std::vector<std::string>& hints() const { return hints_; }
   void Select(int index) override;
   std::string Text() const override;
 
@@ -44,6 +46,7 @@ class FakeChoiceListView : public ChoiceListView {
   std::string name_;
   Journal* journal_;
   std::vector<std::string> items_;
+  std::vector<std::string> hints_;
   int selected_ = -1;
   int clears_ = 0;
 };
