@@ -1,89 +1,107 @@
-// port_rescan_bench.cpp: the time of one port rescan over all 256 device names, beside the bare
-// cost of asking the file system about those names.
+// port_rescan_bench.cpp: the time of one port rescan, beside the bare enumeration of the tty
+// devices that any listing of serial ports through udev makes.
 //
-// Usage: port_rescan_bench [DEVICE_DIRECTORY]
-// Without an argument the devices are looked for in a fresh empty directory, so that none is
-// present and the figure is the rescan's own cost; with /dev it is what a user's click costs.
-#include <sys/stat.h>
+// Usage: port_rescan_bench PORTS | --system
+// With a number the rescans run on a mocked udev (umockdev) holding what a PC's udev holds without
+// a board, 32 legacy serial names with no UART behind them and 64 virtual terminals, and PORTS USB
+// serial ports plugged in. With --system they run on this machine's own udev: what a user's click
+// costs here.
+#include <libudev.h>
 
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "bench/sample_summary.h"
 #include "ports/port_list.h"
-#include "ports/port_probe.h"
-#include "ports/port_probe_linux.h"
 #include "tests/support/fake_views.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/serial_test_bed.h"
 
 namespace {
 
-using quillbrook::LinuxPortProbe;
-using quillbrook::PortDeviceNames;
 using quillbrook::PortList;
 
-constexpr int kRounds = 100;
+constexpr int kRounds = 200;
 
-// The floor under any rescan: one stat() per name, which is the least a probe can do.
-int StatEach(const std::vector<std::string>& names) {
-  int present = 0;
-  for (const std::string& name : names) {
-    struct stat node {};
-    if (::stat(name.c_str(), &node) == 0) {
-      ++present;
+// The floor under any udev listing of serial ports: the tty devices enumerated, each one looked
+// up, its node name read.
+int EnumerateTtys(udev* context) {
+  udev_enumerate* enumeration = udev_enumerate_new(context);
+  udev_enumerate_add_match_subsystem(enumeration, "tty");
+  udev_enumerate_scan_devices(enumeration);
+  int nodes = 0;
+  udev_list_entry* entry = nullptr;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration)) {
+    udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+    if (device != nullptr) {
+      nodes += udev_device_get_devnode(device) != nullptr ? 1 : 0;
+      udev_device_unref(device);
     }
   }
-  return present;
+  udev_enumerate_unref(enumeration);
+  return nodes;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  if (argc > 2) {
-    std::cerr << "usage: port_rescan_bench [DEVICE_DIRECTORY]\n";
-    return 2;
-  }
-  std::optional<quillbrook::testing::TempDir> emptyDirectory;
-  std::string deviceDirectory;
-  if (argc == 2) {
-    deviceDirectory = argv[1];
-  } else {
-    emptyDirectory.emplace();
-    deviceDirectory = emptyDirectory->path();
-  }
-  const std::vector<std::string> names = PortDeviceNames(deviceDirectory);
-
+// One figure: rescans of a port list beside bare enumerations, in alternating rounds. False when a
+// rescan did not list `expectedPorts` (when given).
+bool Measure(const std::string& label, std::optional<std::size_t> expectedPorts) {
   quillbrook::testing::FakeChoiceListView portBox("PortBox", nullptr);
   PortList ports(
-      portBox, std::make_unique<LinuxPortProbe>(), names, [] { return std::string(); },
-      [](const std::string&) { return false; });
-
+      portBox, quillbrook::CreateSerialPortSource(), quillbrook::CreatePortHolders(),
+      [] { return std::string(); }, [](const std::string&) { return false; },
+      [] { return std::string(); });
+  udev* context = udev_new();
   std::size_t portsFound = 0;
+  int ttys = 0;
   const auto samples = quillbrook::bench::MeasureInterleaved(
       kRounds,
       [&] {
         ports.RescanPorts();
         portsFound = portBox.Items().size();
-        // In an empty directory any port listed is a fault of the rescan, not a measurement.
-        return !emptyDirectory || portsFound == 0;
+        return !expectedPorts || portsFound == *expectedPorts;
       },
       [&] {
-        StatEach(names);
+        ttys = EnumerateTtys(context);
         return true;
       });
+  udev_unref(context);
   if (!samples) {
-    std::cerr << "port_rescan_bench: the rescan listed ports in an empty directory\n";
-    return 1;
+    std::cerr << "port_rescan_bench: " << label << ": the rescan listed " << portsFound
+              << " ports, not " << expectedPorts.value_or(0) << '\n';
+    return false;
   }
-  std::cout << "device names: " << names.size() << ", present: " << StatEach(names)
-            << ", listed by the rescan: " << portsFound << ", rounds: " << kRounds << '\n';
-  const std::string label =
-      "port_rescan_us devices=" + (emptyDirectory ? std::string("empty") : deviceDirectory);
-  return quillbrook::bench::PrintFigure(label, samples->ours, "reference_stat", samples->reference,
-                                        "ports=" + std::to_string(portsFound))
-             ? 0
-             : 1;
+  std::cout << label << ": tty devices " << ttys << ", listed by the rescan " << portsFound
+            << ", rounds " << kRounds << '\n';
+  return quillbrook::bench::PrintFigure("port_rescan_us " + label, samples->ours,
+                                        "reference_enumeration", samples->reference,
+                                        "ports=" + std::to_string(portsFound));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string argument = argc == 2 ? argv[1] : "";
+  if (argument == "--system") {
+    return Measure("devices=system", std::nullopt) ? 0 : 1;
+  }
+  if (argument.empty() || argument.size() > 2 ||
+      argument.find_first_not_of("0123456789") != std::string::npos) {
+    std::cerr << "usage: port_rescan_bench PORTS | --system\n";
+    return 2;
+  }
+  const int usbPorts = std::stoi(argument);
+  quillbrook::testing::EnsureTestBedPreload(argv);
+  quillbrook::testing::SerialTestBed bed;
+  for (int number = 0; number < 32; ++number) {
+    bed.AddUartPort("ttyS" + std::to_string(number), 0);
+  }
+  for (int number = 0; number < 64; ++number) {
+    bed.AddVirtualTerminal("tty" + std::to_string(number));
+  }
+  const quillbrook::SerialPortDetails adapter{"USB Serial", "QinHeng", "1a86", "7523", "", ""};
+  for (int number = 0; number < usbPorts; ++number) {
+    bed.AddUsbPort("ttyUSB" + std::to_string(number), adapter);
+  }
+  return Measure("usb_ports=" + argument, static_cast<std::size_t>(usbPorts)) ? 0 : 1;
 }

@@ -24,8 +24,9 @@ bench() {
 }
 
 bench "$build/bench/hex_latency_bench"
-bench "$build/bench/port_rescan_bench"
-bench "$build/bench/port_rescan_bench" /dev
+bench "$build/bench/port_rescan_bench" 0
+bench "$build/bench/port_rescan_bench" 4
+bench "$build/bench/port_rescan_bench" --system
 bench "$build/bench/settings_reload_bench"
 bench "$build/bench/settings_write_bench"
 bench "$build/bench/hex_check_bench"

@@ -3,11 +3,15 @@
 //
 // The reload runs through the whole program core, as a hand edit saved in an editor sets it off:
 // the settings watch hands over the file's modification and the reload lists the types, rescans
-// the ports and loads the HEX path. The window, the watchers and the port probe are stand-ins
+// the ports and loads the HEX path. The window, the watchers and the ports are stand-ins
 // (no port is present), so the figure is what the size of the file costs; the port rescan has a
 // bench of its own.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,12 +19,11 @@
 
 #include "app/program.h"
 #include "bench/sample_summary.h"
-#include "ports/port_probe.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_directory_watcher.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/fake_main_thread.h"
-#include "tests/support/fake_port_probe.h"
+#include "tests/support/fake_serial_ports.h"
 #include "tests/support/fake_views.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
@@ -77,12 +80,14 @@ int main() {
   // The program makes the settings watch with its parts, and HEX watches as it needs them.
   testing::FakeWatcherFactory watchers({"SettingsWatch", "HexWatch"}, nullptr);
   const std::set<std::string> noPorts;
+  const std::map<std::string, quillbrook::PortHolder> noHolders;
 
   quillbrook::Program program(
       settings,
       quillbrook::ProgramViews{typeBox, portBox, hexPath, status, modeButtons, [] {}, [] {}, [] {},
                                [](const std::string&) { return false; }},
-      quillbrook::ProgramPlatform{clock, mainThread,
+      quillbrook::ProgramPlatform{clock,
+                                  mainThread,
                                   [&](quillbrook::DirectoryWatcher::ChangeHandler onChange) {
                                     return watchers.Create(std::move(onChange));
                                   },
@@ -90,19 +95,26 @@ int main() {
                                     return std::make_unique<testing::FakeAvrdudeLauncher>(
                                         std::move(events), [&] { return clock.Now(); });
                                   },
-                                  std::make_unique<testing::FakePortProbe>(noPorts),
-                                  quillbrook::PortDeviceNames()});
+                                  std::make_unique<testing::FakeSerialPortSource>(noPorts),
+                                  std::make_unique<testing::FakePortHolders>(noHolders),
+                                  {}});
   program.StartUp();
 
   testing::FakeDirectoryWatcher* settingsWatch = watchers.Get("SettingsWatch");
   const std::string chosenHexPath = hexDirectory + BoardTypeName(kBoardTypes) + ".hex";
+  long long round = 0;
   const auto samples = quillbrook::bench::MeasureInterleaved(
       kRounds,
       [&] {
+        // Each round is a new version of the file, as each save in an editor is: the program
+        // reloads a version once. A modification time of its own costs one system call.
+        ++round;
+        const timespec times[2] = {{0, UTIME_OMIT}, {round, 0}};
         // The figure counts only if the reload did its whole work: the list it must fill anew is
         // emptied first.
         typeBox.Clear();
-        return settingsWatch != nullptr &&
+        return ::utimensat(AT_FDCWD, settingsPath.c_str(), times, 0) == 0 &&
+               settingsWatch != nullptr &&
                settingsWatch->Deliver(quillbrook::kFileModified, settingsPath) &&
                typeBox.Items().size() == kBoardTypes &&
                typeBox.Text() == BoardTypeName(kBoardTypes) && hexPath.Text() == chosenHexPath;

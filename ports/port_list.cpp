@@ -20,7 +20,11 @@ PortList::PortList(ChoiceListView& portBox, std::unique_ptr<SerialPortSource> so
 void PortList::RescanPorts() {
   std::vector<SerialPort> ports = source_->ListSerialPorts();
   SortInListOrder(ports);
-  holders_->Read();
+  // The process table is read only when there is a port to ask about: an idle machine without a
+  // board pays for the enumeration alone.
+  if (!ports.empty()) {
+    holders_->Read();
+  }
   // A rescan during a flash of this program (a settings reload, a device plugged in) must keep the
   // flash's port: dropped from the list, it would leave no port selected for the next flash.
   const std::string inUse = portInUse_();

@@ -80,7 +80,12 @@ SerialPortDetails DetailsOf(udev_device* tty) {
 // parent device. The legacy serial ports a PC's kernel sets up whether or not a UART is there
 // (ttyS0 to ttyS31) have one, the platform's serial driver, and tell their missing UART by type 0.
 bool IsSerialPort(udev_device* tty) {
-  if (udev_device_get_devnode(tty) == nullptr || udev_device_get_parent(tty) == nullptr) {
+  // Devices without a parent live under /sys/devices/virtual: told by the path, without walking up
+  // the tree, which matters as most ttys of a PC are virtual terminals.
+  const char* path = udev_device_get_syspath(tty);
+  if (path == nullptr ||
+      std::string_view(path).find("/devices/virtual/") != std::string_view::npos ||
+      udev_device_get_devnode(tty) == nullptr || udev_device_get_parent(tty) == nullptr) {
     return false;
   }
   const char* type = udev_device_get_sysattr_value(tty, "type");

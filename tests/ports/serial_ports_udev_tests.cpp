@@ -204,5 +204,7 @@ TEST_F(UdevPortList, WithNoSerialDeviceTheListIsEmptyWithoutSelection) {
 }  // namespace quillbrook
 
 int main(int argc, char** argv) {
-  return quillbrook::testing::RunInTestBed(argc, argv);
+  quillbrook::testing::EnsureTestBedPreload(argv);
+  ::testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
 }

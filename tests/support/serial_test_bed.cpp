@@ -1,8 +1,6 @@
 // serial_test_bed.cpp: serial devices as udev shows them, in a private test bed that needs no root.
 #include "tests/support/serial_test_bed.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <umockdev.h>
 #include <unistd.h>
 
@@ -49,7 +47,8 @@ struct SerialTestBed::Bed {
 
 SerialTestBed::SerialTestBed() : bed_(std::make_unique<Bed>()) {
   if (!Preloaded()) {
-    throw std::logic_error("the test bed needs its preload library: run the tests in RunInTestBed");
+    throw std::logic_error(
+        "the test bed needs its preload library: call EnsureTestBedPreload first");
   }
   bed_->testbed = umockdev_testbed_new();
 }
@@ -77,7 +76,8 @@ std::string SerialTestBed::Add(const std::string& description, const std::string
   return systemPath;
 }
 
-std::string SerialTestBed::AddUsbPort(const std::string& name, const SerialPortDetails& usb) {
+std::string SerialTestBed::AddUsbPort(const std::string& name, const SerialPortDetails& usb,
+                                      const std::string& nodeTarget) {
   const std::string usbPath =
       "/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(bed_->nextUsb++);
   const std::string interfacePath = usbPath + "/" + usbPath.substr(usbPath.rfind('/') + 1) + ":1.0";
@@ -94,13 +94,19 @@ std::string SerialTestBed::AddUsbPort(const std::string& name, const SerialPortD
     }
   }
   device += "\nP: " + interfacePath + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n";
-  device += "\nP: " + ttyPath + "\nN: " + name + "\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + name +
+  // The bed makes a pseudo-terminal for a node it is told of (N:), and only once per name.
+  device += "\nP: " + ttyPath + (nodeTarget.empty() ? "\nN: " + name : std::string()) +
+            "\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + name +
             "\nA: dev=" + std::to_string(MajorOf(name)) + ":" + std::to_string(bed_->nextMinor++) +
             "\n";
   if (!usb.stablePath.empty()) {
     device += "E: DEVLINKS=" + usb.stablePath +
               " /dev/serial/by-path/pci-0000:00:14.0-usb-0:" + std::to_string(bed_->nextUsb - 1) +
               ":1.0\n";
+  }
+  if (!nodeTarget.empty()) {
+    std::filesystem::create_directories(root() + "/dev");
+    std::filesystem::create_symlink(nodeTarget, root() + "/dev/" + name);
   }
   return Add(device, "/sys" + ttyPath);
 }
@@ -127,6 +133,10 @@ std::string SerialTestBed::AddVirtualTerminal(const std::string& name) {
 void SerialTestBed::Remove(const std::string& systemPath) {
   umockdev_testbed_uevent(bed_->testbed, systemPath.c_str(), "remove");
   umockdev_testbed_remove_device(bed_->testbed, systemPath.c_str());
+  // What the bed may leave of the node, so that the name can come back.
+  const std::string name = systemPath.substr(systemPath.rfind('/') + 1);
+  std::filesystem::remove(root() + "/dev/" + name);
+  std::filesystem::remove(root() + "/dev/.node/" + name);
 }
 
 std::string SerialTestBed::TerminalOf(const std::string& name) const {
@@ -137,25 +147,23 @@ int SerialTestBed::ControlEndOf(const std::string& name) const {
   return umockdev_testbed_get_dev_fd(bed_->testbed, ("/dev/" + name).c_str());
 }
 
-int RunInTestBed(int argc, char** argv) {
-  if (!Preloaded()) {
-    const char* preload = std::getenv("LD_PRELOAD");
-    const std::string withBed = preload == nullptr || *preload == '\0'
-                                    ? std::string(kPreload)
-                                    : std::string(kPreload) + ":" + preload;
-    ::setenv("LD_PRELOAD", withBed.c_str(), 1);
-    // The preload library comes before AddressSanitizer's runtime, which it would refuse.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions =
-        std::string("verify_asan_link_order=0") +
-        (asan != nullptr && *asan != '\0' ? ":" + std::string(asan) : "");
-    ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-executing the tests with the test bed");
-    return 1;
+void EnsureTestBedPreload(char** argv) {
+  if (Preloaded()) {
+    return;
   }
-  ::testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  const char* preload = std::getenv("LD_PRELOAD");
+  const std::string withBed = preload == nullptr || *preload == '\0'
+                                  ? std::string(kPreload)
+                                  : std::string(kPreload) + ":" + preload;
+  ::setenv("LD_PRELOAD", withBed.c_str(), 1);
+  // The preload library comes before AddressSanitizer's runtime, which it would refuse.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string("verify_asan_link_order=0") +
+                                  (asan != nullptr && *asan != '\0' ? ":" + std::string(asan) : "");
+  ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+  ::execv("/proc/self/exe", argv);
+  std::perror("re-executing with the serial test bed");
+  std::exit(1);
 }
 
 }  // namespace quillbrook::testing

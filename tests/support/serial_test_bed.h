@@ -9,8 +9,9 @@
 namespace quillbrook::testing {
 
 // A mocked sysfs, /dev and udev event stream (umockdev) for this process and the programs it
-// starts. Only a process started with the test bed's preload library sees it: RunInTestBed makes
-// sure of that. Each port's device node is a pseudo-terminal, whose other end the test holds.
+// starts. Only a process started with the test bed's preload library sees it:
+// EnsureTestBedPreload makes sure of that. Each port's device node is a pseudo-terminal, whose
+// other end the test holds.
 class SerialTestBed {
  public:
   SerialTestBed();
@@ -22,8 +23,11 @@ class SerialTestBed {
   std::string root() const;
 
   // A port on a USB device, as a board's own USB chip or an adapter gives it (ttyACM0, ttyUSB0).
-  // Raises the "add" event. Returns the port's system path, for Remove.
-  std::string AddUsbPort(const std::string& name, const SerialPortDetails& usb);
+  // Its device node is a fresh pseudo-terminal, or a link to nodeTarget when one is given (a
+  // simulated board's terminal). Raises the "add" event. Returns the port's system path, for
+  // Remove; a removed name can be added again.
+  std::string AddUsbPort(const std::string& name, const SerialPortDetails& usb,
+                         const std::string& nodeTarget = "");
   // A port of a built-in UART (ttyS0, ttyAMA0) with the kernel's UART type: 0 is none behind it.
   std::string AddUartPort(const std::string& name, int uartType);
   // A terminal without a device behind it (tty0, console).
@@ -42,8 +46,8 @@ class SerialTestBed {
   std::unique_ptr<Bed> bed_;
 };
 
-// Runs the tests in this process with the test bed's preload library in place: re-executes the
-// program with it when it is missing. Returns the tests' exit status.
-int RunInTestBed(int argc, char** argv);
+// Makes sure this process runs with the test bed's preload library: re-executes the program with
+// it when it is missing, so that this returns only once it is in place. The first call of main.
+void EnsureTestBedPreload(char** argv);
 
 }  // namespace quillbrook::testing

@@ -5,10 +5,12 @@ hand through its window."""
 import os
 import random
 import shutil
+import subprocess
 import sys
 import time
 import unittest
 
+from serial_bed import SerialBed
 from status_picture import STATE_NAMES, StatusRecorder, load_state_pictures
 from x11_session import X11Session, read_ini, wait_for
 
@@ -48,10 +50,11 @@ def names(states):
 
 class FlashEndToEndTest(unittest.TestCase):
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root, to give the simulated board a port name under /dev")
         self.session = X11Session()
         self.addCleanup(self.session.close)
+        # The program finds the board's port through udev, on a bed of its own.
+        self.bed = SerialBed(self.session.root)
+        self.addCleanup(self.bed.close)
         # As slow as a real board at the template's speed, so that an upload's progress shows.
         self.board = BoardProcess(self.session.root, baud=115200)
         self.addCleanup(self.stop_board)
@@ -66,17 +69,8 @@ class FlashEndToEndTest(unittest.TestCase):
         self.assertEqual(status, 0, self.board.errors())
 
     def link_port(self, device):
-        """Gives `device` the first free name from /dev/ttyACM63 downward, where the program looks
-        for ports; the name is removed at the end of the test, also when the test fails."""
-        for number in range(63, -1, -1):
-            name = f"/dev/ttyACM{number}"
-            try:
-                os.symlink(device, name)
-            except FileExistsError:
-                continue
-            self.addCleanup(os.remove, name)
-            return name
-        self.fail("no free name /dev/ttyACM0..63")
+        """A USB port of the bed whose node leads to `device`, named from /dev/ttyACM63 downward."""
+        return self.bed.add_port(device)
 
     def write_settings(self, text):
         with open(self.session.settings_path, "w") as file:
@@ -86,7 +80,7 @@ class FlashEndToEndTest(unittest.TestCase):
         return {name: dict(keys) for name, keys in read_ini(self.session.settings_path)}
 
     def start_program(self, extra_env=None):
-        self.process = self.session.start(extra_env=extra_env)
+        self.process = self.session.start(extra_env={**self.bed.env(), **(extra_env or {})})
         self.window = self.session.find_window("Quillbrook")
         wait_for(lambda: self.session.geometry(self.window)[3] == COLLAPSED,
                  what="the collapse after start")
@@ -247,6 +241,65 @@ class FlashEndToEndTest(unittest.TestCase):
         # A failure does not fade back to "No changes".
         time.sleep(DONE_HOLD + SLACK)
         self.assertEqual(self.status.current(), 4)
+        self.close_program()
+
+    def click_and_wait_for_outcome(self, timeout=30.0):
+        """A click on the status picture, then the state it ends in: 3 ("Done") or 4 ("Failed")."""
+        began = time.monotonic()
+        self.click(STATUS_PICTURE)
+        self.move_pointer_away()
+        wait_for(lambda: {3, 4} & {state for _, state in self.status.changes(began)}, timeout,
+                 interval=0.05, what="the flash's outcome")
+        return [state for _, state in self.status.changes(began) if state in (3, 4)][0]
+
+    def test_a_flash_on_a_port_another_program_holds_fails_at_once_naming_it(self):
+        self.write_settings(f"[init]\nauto=0\nconsol=0\ntype=Sim\n"
+                            f"[Sim]\navrdude_param={TEMPLATE}\nport={self.port}\n"
+                            f"hex_file_path={self.hex_path}\n")
+        write_hex(self.hex_path, self.firmware(FIRMWARE_SIZE))
+        self.start_program()
+        # A serial monitor opens the board's port once the program runs.
+        port = os.open(self.board.device, os.O_RDWR | os.O_NOCTTY)
+        monitor = subprocess.Popen(["sleep", "600"], stdin=port)
+        os.close(port)
+        self.addCleanup(monitor.wait)
+        self.addCleanup(monitor.kill)
+
+        began = time.monotonic()
+        self.assertEqual(self.click_and_wait_for_outcome(), 4)
+        # At the launch, not after avrdude's minute of retries on a port it shares.
+        at = {state: moment - began for moment, state in self.status.changes(began)}
+        self.assertLess(at[4] - at[2], LAUNCH_DELAY + 1.0)
+        self.hover(STATUS_PICTURE)
+        self.assertEqual(self.hint_shown(), f"Failed: port busy - held by sleep (pid {monitor.pid})")
+
+        monitor.kill()
+        monitor.wait()
+        self.assertEqual(self.click_and_wait_for_outcome(), 3)
+        self.board.wait_programmed(1)
+        self.close_program()
+
+    def test_a_board_plugged_in_while_the_program_runs_is_listed_and_flashed(self):
+        self.bed.remove_port(self.port)
+        self.write_settings(f"[init]\nauto=0\nconsol=0\ntype=Sim\n"
+                            f"[Sim]\navrdude_param={TEMPLATE}\nport={self.port}\n"
+                            f"hex_file_path={self.hex_path}\n")
+        data = self.firmware(FIRMWARE_SIZE)
+        write_hex(self.hex_path, data)
+        self.start_program()
+        self.assertEqual(self.click_and_wait_for_outcome(), 4, "no port while the board is out")
+
+        # Plugged in: the list follows by itself and selects the type's port again.
+        self.assertEqual(self.bed.add_port(self.board.device), self.port)
+        wait_for(lambda: self.click_and_wait_for_outcome() == 3, timeout=30,
+                 what="a flash onto the board plugged in")
+        self.board.wait_programmed(1)
+        self.assert_flash_holds(data)
+
+        # Pulled out again: the port is gone from the list, so the next flash has none.
+        self.bed.remove_port(self.port)
+        wait_for(lambda: self.click_and_wait_for_outcome() == 4, timeout=30,
+                 what="a failed flash once the board is out")
         self.close_program()
 
     def test_auto_flash_with_log_in_a_terminal(self):

@@ -1,0 +1,59 @@
+// serial_test_bed_tool.cpp: a serial test bed for tests written in another language, driven by
+// lines on standard input.
+//
+// Prints "root DIRECTORY" once the bed exists, then answers each command with "ok" or "error ...":
+//   port NAME TARGET   a USB port NAME whose device node leads to TARGET (a simulated board's
+//                      pseudo-terminal); raises the "add" event
+//   remove NAME        raises the "remove" event and takes the port away
+// The bed is removed at the end of the input. Programs see it with the environment variables
+// LD_PRELOAD=libumockdev-preload.so.0 and UMOCKDEV_DIR=DIRECTORY.
+#include <exception>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/serial_test_bed.h"
+
+namespace {
+
+const quillbrook::SerialPortDetails kBoard{
+    "Simulated Uno", "Quillbrook tests", "2341",
+    "0043",          "SIM0001",          "/dev/serial/by-id/usb-Simulated_Uno-if00"};
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  quillbrook::testing::EnsureTestBedPreload(argv);
+  try {
+    quillbrook::testing::SerialTestBed bed;
+    std::map<std::string, std::string> ports;
+    std::cout << "root " << bed.root() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::istringstream words(line);
+      std::string command;
+      std::string name;
+      std::string target;
+      words >> command >> name >> target;
+      try {
+        if (command == "port" && !name.empty() && !target.empty()) {
+          ports[name] = bed.AddUsbPort(name, kBoard, target);
+        } else if (command == "remove" && ports.contains(name)) {
+          bed.Remove(ports[name]);
+          ports.erase(name);
+        } else {
+          std::cout << "error: unknown command: " << line << std::endl;
+          continue;
+        }
+        std::cout << "ok" << std::endl;
+      } catch (const std::exception& error) {
+        std::cout << "error: " << error.what() << std::endl;
+      }
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "serial_test_bed_tool: " << error.what() << '\n';
+    return 1;
+  }
+}
