@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include "app/qt_platform_choice.h"
 #include "flash/avrdude_launcher.h"
+#include "flash/flash_state.h"
 #include "ports/port_holders.h"
 #include "ports/serial_port_source.h"
 #include "settings/settings_location.h"
@@ -44,8 +46,8 @@ std::vector<std::string> LocalPaths(const QStringList& paths) {
 
 }  // namespace
 
-Application::Application()
-    : settings_(ChooseSettingsPath()),
+Application::Application(const std::string& settingsPath, PanelClaim& claim)
+    : settings_(settingsPath),
       window_(timers_),
       typeBox_(*window_.typeBox()),
       portBox_(*window_.portBox()),
@@ -76,6 +78,7 @@ Application::Application()
                           }}) {
   QApplication::setWindowIcon(window_.windowIcon());
   ConnectWindowEvents();
+  QObject::connect(&claim, &PanelClaim::comeForwardRequested, [this] { ComeForward(); });
 }
 
 void Application::ConnectWindowEvents() {
@@ -110,8 +113,21 @@ void Application::ConnectWindowEvents() {
   }
 }
 
+void Application::ComeForward() {
+  // Started again by a user who lost it among the windows: shown, on top, with every control.
+  window_.showNormal();
+  window_.raise();
+  window_.activateWindow();
+  window_.ExpandWindow();
+}
+
 void Application::Run() {
   program_.StartUp();
+  if (!PlatformKeepsWindowsOnTop(QGuiApplication::platformName().toStdString())) {
+    // Said once, with the first state: a user who finds the panel behind the editor knows why.
+    status_.SetStatusHint(FlashStateText(FlashState::kNoChanges) +
+                          " - this desktop does not let the panel stay on top");
+  }
   ShowFirstTime();
   QApplication::exec();
 }

@@ -1,7 +1,10 @@
 // application.h: owns every part of the running program and orders its start and its end.
 #pragma once
 
+#include <string>
+
 #include "app/close_signals.h"
+#include "app/panel_claim.h"
 #include "app/program.h"
 #include "settings/settings_file.h"
 #include "ui/drop_down_list_view.h"
@@ -18,7 +21,8 @@ namespace quillbrook {
 // core (its watches, timers and a hidden avrdude run) goes before the window it reports to.
 class Application {
  public:
-  Application();
+  // claim: this panel's claim on the settings file at settingsPath; must outlive the application.
+  Application(const std::string& settingsPath, PanelClaim& claim);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -27,6 +31,7 @@ class Application {
 
  private:
   void ConnectWindowEvents();
+  void ComeForward();
   void ShowFirstTime();
 
   SettingsFile settings_;

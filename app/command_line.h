@@ -1,11 +1,37 @@
-// command_line.h: reads the command line, whose only meaning is the request for the information
-// box.
+// command_line.h: reads the command line: the information box, help, version, Qt's own options.
 #pragma once
+
+#include <string>
 
 namespace quillbrook {
 
 // True when the first argument, after removal of one pair of enclosing double quotes, is exactly
 // "/ih". Every other argument, later arguments and an empty command line mean a normal start.
 bool AsksForInfoBox(int argc, const char* const* argv);
+
+struct CommandLineRequest {
+  enum class Kind {
+    kStart,          // the panel; arguments that are no option are left alone
+    kInfoBox,        // "/ih" first
+    kHelp,           // -h, --help
+    kVersion,        // --version
+    kUnknownOption,  // an option neither ours nor Qt's: `option` names it
+  };
+  Kind kind = Kind::kStart;
+  std::string option;
+  // -platform was given: the user chose Qt's window system.
+  bool choosesPlatform = false;
+
+  bool operator==(const CommandLineRequest&) const = default;
+};
+
+// What the command line asks for, read before Qt starts, so that --help and --version answer
+// without a display. Options follow GNU's conventions (-h, --help, --version; "--" ends the
+// options); Qt's own single-dash options (-platform xcb, -style=fusion, -reverse, ...) are left for
+// Qt, with their values. The first request found counts; "/ih" counts only as the first argument.
+CommandLineRequest ReadCommandLine(int argc, const char* const* argv);
+
+// The text of --help; `program` is the name the program was started as.
+std::string UsageText(const std::string& program);
 
 }  // namespace quillbrook

@@ -1,32 +1,77 @@
-// main.cpp: the entry point: the information box, or the program's whole run.
+// main.cpp: the entry point: help and version, the information box, or the program's whole run.
 #include <QApplication>
 #include <QMessageBox>
 
 #include "app/application.h"
 #include "app/close_signals.h"
 #include "app/command_line.h"
+#include "app/panel_claim.h"
+#include "app/qt_platform_choice.h"
 #include "flash/log_runner_posix.h"
+#include "settings/settings_location.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
 
 int main(int argc, char* argv[]) {
   // The private modes that run avrdude for a panel: no window, no Qt, no settings.
   if (const std::optional<int> status = quillbrook::RunPrivateMode(argc, argv)) {
     return *status;
   }
+  using Kind = quillbrook::CommandLineRequest::Kind;
+  const quillbrook::CommandLineRequest request = quillbrook::ReadCommandLine(argc, argv);
+  const std::string program =
+      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("quillbrook");
+  switch (request.kind) {
+    case Kind::kHelp:
+      std::cout << quillbrook::UsageText(program);
+      return 0;
+    case Kind::kVersion:
+      std::cout << "quillbrook " QUILLBROOK_VERSION "\n";
+      return 0;
+    case Kind::kUnknownOption:
+      std::cerr << program << ": unrecognized option '" << request.option << "'\n"
+                << quillbrook::UsageText(program);
+      return 2;
+    case Kind::kStart:
+    case Kind::kInfoBox:
+      break;
+  }
   // Before Qt starts any thread of its own.
   quillbrook::BlockCloseSignals();
-  const bool infoBox = quillbrook::AsksForInfoBox(argc, argv);
+  const auto variable = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+  };
+  const std::optional<std::string> platform =
+      quillbrook::ChooseQtPlatform({variable("WAYLAND_DISPLAY"), variable("DISPLAY"),
+                                    variable("QT_QPA_PLATFORM"), request.choosesPlatform});
+  if (platform) {
+    ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+  }
   QApplication qtApp(argc, argv);
-  if (infoBox) {
+  if (platform) {
+    // The terminal of the log and whatever else the panel starts choose their own.
+    ::unsetenv("QT_QPA_PLATFORM");
+  }
+  if (request.kind == Kind::kInfoBox) {
     // Nothing else exists on this path: no window, no settings read or written.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillbrook Info"),
                     QStringLiteral("Made with Qt."), QMessageBox::Ok);
     box.exec();
     return 0;
   }
+  const std::string settingsPath = quillbrook::ChooseSettingsPath();
+  const std::unique_ptr<quillbrook::PanelClaim> claim = quillbrook::PanelClaim::Claim(settingsPath);
+  if (!claim) {
+    return 0;  // the panel already running on this settings file came forward instead
+  }
   {
-    quillbrook::Application application;
+    quillbrook::Application application(settingsPath, *claim);
     application.Run();
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ascii_case.h"
+#include "settings/example_board_types.h"
 #include "settings/setting_keys.h"
 
 namespace quillbrook {
@@ -12,16 +13,6 @@ namespace {
 
 // Written only into a settings file that does not exist yet: comments, never a section, so the
 // program still creates no board type of its own.
-constexpr std::string_view kNewFileGuide =
-    "; Quillbrook settings. Each board type is a section of its own; add one like this\n"
-    "; (without the semicolons), save the file, and it appears in the type list:\n"
-    ";\n"
-    "; [Arduino Uno]\n"
-    "; avrdude_param=-c arduino -p m328p -P %1 -b 115200 -D -U flash:w:\"%2\":i\n"
-    ";\n"
-    "; In avrdude_param, %1 is the serial port, %2 the HEX file and %% a percent sign.\n"
-    "; The program fills in port and hex_file_path of a type as you choose them.\n";
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -80,7 +71,7 @@ void BoardTypes::LoadHexPath() {
 }
 
 bool BoardTypes::OpenSettingsFile() {
-  if (!settings_.CreateIfMissing(kNewFileGuide)) {
+  if (!settings_.CreateIfMissing(FirstSettingsFileText())) {
     return false;
   }
   return openInDesktop_(settings_.path());

@@ -2,6 +2,7 @@
 #include "ui/drop_down_list.h"
 
 #include <QEvent>
+#include <QWheelEvent>
 
 namespace quillbrook {
 
@@ -9,6 +10,8 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(kVisibleItems);
+  // Not WheelFocus, QComboBox's own: a wheel turn would take the focus and then choose.
+  setFocusPolicy(Qt::StrongFocus);
   // Qt emits activated() only for the user's gestures, but also when the open list's choice is the
   // item already selected; only a change counts as a choice.
   connect(this, &QComboBox::activated, this, &DropDownList::OnActivated);
@@ -64,6 +67,14 @@ bool DropDownList::event(QEvent* event) {
       break;
   }
   return QComboBox::event(event);
+}
+
+void DropDownList::wheelEvent(QWheelEvent* event) {
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 void DropDownList::OnActivated(int index) {

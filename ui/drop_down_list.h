@@ -7,8 +7,10 @@
 namespace quillbrook {
 
 // The user picks an item with the mouse in the open list, with the arrow keys, by typing or with
-// the wheel on the closed box; each pick that changes the selected item emits userSelected once
-// the item is selected. The program fills and selects through AppendItem, ClearItems and
+// the wheel on the closed box that has the keyboard focus; each pick that changes the selected item
+// emits userSelected once the item is selected. A wheel turn over a box without focus, as the
+// pointer passes it on the way elsewhere, is left to the window: it neither selects nor takes the
+// focus. The program fills and selects through AppendItem, ClearItems and
 // SelectByText, which never emit it, so loading a remembered value is never taken for a choice.
 class DropDownList : public QComboBox {
   Q_OBJECT
@@ -36,6 +38,7 @@ class DropDownList : public QComboBox {
 
  protected:
   bool event(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void OnActivated(int index);

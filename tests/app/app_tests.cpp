@@ -1,10 +1,12 @@
 // app_tests.cpp: the command line's one meaning and the fixed order of the start-up sequence.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/qt_platform_choice.h"
 #include "app/start_up.h"
 
 namespace quillbrook {
@@ -26,6 +28,86 @@ TEST(CommandLine, OnlyAnExactFirstArgumentAsksForTheInfoBox) {
     argv.push_back(nullptr);
     EXPECT_EQ(AsksForInfoBox(static_cast<int>(argv.size()) - 1, argv.data()), c.infoBox)
         << (c.args.empty() ? "(none)" : c.args.front());
+  }
+}
+
+TEST(CommandLine, HelpVersionAndUnknownOptionsAreToldApartFromQtsOptions) {
+  using Kind = CommandLineRequest::Kind;
+  struct Case {
+    std::vector<const char*> args;
+    CommandLineRequest request;
+  };
+  const Case cases[] = {
+      {{}, {Kind::kStart, ""}},
+      {{"/ih", "--help"}, {Kind::kInfoBox, ""}},
+      {{"--help"}, {Kind::kHelp, ""}},
+      {{"-h"}, {Kind::kHelp, ""}},
+      {{"--version"}, {Kind::kVersion, ""}},
+      {{"blink.hex", "--version"}, {Kind::kVersion, ""}},  // not an option: passed over
+      {{"--version", "--bogus"}, {Kind::kVersion, ""}},    // the first request counts
+      {{"--bogus", "--help"}, {Kind::kUnknownOption, "--bogus"}},
+      {{"--help=yes"}, {Kind::kUnknownOption, "--help=yes"}},
+      {{"-ih"}, {Kind::kUnknownOption, "-ih"}},
+      {{"-v"}, {Kind::kUnknownOption, "-v"}},
+      {{"-platform", "xcb"}, {Kind::kStart, "", true}},
+      {{"-platform", "--help"},
+       {Kind::kStart, "", true}},  // the platform's value, however it looks
+      {{"--platform", "offscreen", "-reverse"}, {Kind::kStart, "", true}},
+      {{"-platform=wayland"}, {Kind::kStart, "", true}},
+      {{"-style=fusion", "--version"}, {Kind::kVersion, ""}},
+      {{"-platformtheme"}, {Kind::kStart, ""}},  // a value missing at the end: Qt's to judge
+      {{"--", "--bogus"}, {Kind::kStart, ""}},
+      {{"-", "/IH", "x", "/ih"}, {Kind::kStart, ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"quillbrook"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    std::string shown;
+    for (const char* arg : c.args) {
+      shown += std::string(arg) + " ";
+    }
+    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()) - 1, argv.data()), c.request)
+        << "arguments: " << shown;
+  }
+}
+
+TEST(CommandLine, TheUsageNamesTheProgramAndEveryOption) {
+  const std::string usage = UsageText("qb");
+  EXPECT_EQ(usage.rfind("Usage: qb [OPTION]\n", 0), 0u) << usage;
+  for (const char* option : {"/ih", "-h, --help", "--version", "-platform"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(QtPlatformChoice, AWaylandSessionWithX11RunsOnX11UnlessTheUserChose) {
+  const std::optional<std::string> unset;
+  const struct {
+    SessionPlatforms session;
+    std::optional<std::string> platform;
+    const char* why;
+  } cases[] = {
+      {{"wayland-0", ":0", unset, false}, "xcb", "Wayland with XWayland"},
+      {{"wayland-0", ":0", "", false}, "xcb", "an empty choice is no choice"},
+      {{"wayland-0", ":0", "wayland", false}, unset, "the user chose Wayland"},
+      {{"wayland-0", ":0", "xcb", false}, unset, "the user chose X11 already"},
+      {{"wayland-0", ":0", unset, true}, unset, "-platform on the command line"},
+      {{"wayland-0", unset, unset, false}, unset, "Wayland only"},
+      {{"wayland-0", "", unset, false}, unset, "Wayland only, DISPLAY empty"},
+      {{unset, ":0", unset, false}, unset, "X11 only"},
+      {{"", ":0", unset, false}, unset, "X11 only, WAYLAND_DISPLAY empty"},
+      {{unset, unset, unset, false}, unset, "no display: Qt says why it cannot start"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseQtPlatform(c.session), c.platform) << c.why;
+  }
+}
+
+TEST(QtPlatformChoice, OnlyWaylandKeepsThePanelFromStayingOnTop) {
+  EXPECT_FALSE(PlatformKeepsWindowsOnTop("wayland"));
+  EXPECT_FALSE(PlatformKeepsWindowsOnTop("wayland-egl"));
+  for (const char* platform : {"xcb", "offscreen", "windows", "cocoa"}) {
+    EXPECT_TRUE(PlatformKeepsWindowsOnTop(platform)) << platform;
   }
 }
 

@@ -84,7 +84,9 @@ class SerialBed:
         return env
 
     def close(self):
-        if self.process.stdin:
-            self.process.stdin.close()
+        try:
+            self.process.stdin.close()  # the end of its input ends the bed
+        except BrokenPipeError:  # it ended first (a Ctrl-C reaches it too)
+            pass
         self.process.wait(timeout=30)
         self.process.stdout.close()

@@ -1,12 +1,15 @@
 """test_startup.py: the built program's start and end: the information box, placement, saved position."""
 
 import os
+import shutil
 import subprocess
 import unittest
 
 from x11_session import SCREEN_HEIGHT, SCREEN_WIDTH, X11Session, read_bytes, read_ini, wait_for
 
 CENTRED = ((SCREEN_WIDTH - 127) // 2, (SCREEN_HEIGHT - 220) // 2)
+COLLAPSED = 56
+EXPANDED = 212
 
 
 class StartupTest(unittest.TestCase):
@@ -29,13 +32,18 @@ class StartupTest(unittest.TestCase):
         self.session.send_close_request(window)
         self.assertEqual(process.wait(timeout=20), 0, process.stdout.read())
 
-    def test_info_box_ends_with_zero_and_leaves_no_settings_file(self):
-        process = self.session.start("/ih")
-
+    def dismiss_info_box(self, process):
+        """Presses Return in the information box until its program has ended."""
         def dismissed():
             # Qt may replace the box's native window right after showing it, so look it up anew
-            # until a key press reaches the one that stays.
-            box = self.session.find_window("Quillbrook Info")
+            # until a key press reaches the one that stays. A box already gone leaves a program
+            # that is ending, which a loaded machine may take a while to finish.
+            if process.poll() is not None:
+                return True
+            try:
+                box = self.session.find_window("Quillbrook Info", timeout=2.0)
+            except AssertionError:
+                return False
             self.session.run_tool("xdotool", "key", "--window", str(box), "Return", check=False)
             try:
                 process.wait(timeout=0.5)
@@ -44,11 +52,15 @@ class StartupTest(unittest.TestCase):
             return True
 
         wait_for(dismissed, timeout=20, what="the information box to be dismissed")
+
+    def test_info_box_ends_with_zero_and_leaves_no_settings_file(self):
+        process = self.session.start("/ih")
+        self.dismiss_info_box(process)
         self.assertEqual(process.returncode, 0)
         self.assertEqual(self.files_written(), [])
 
     def test_other_first_arguments_start_the_program(self):
-        for args in (["/IH"], ["-ih"], ["/ihx"], ["x", "/ih"], ['"/ih"x']):
+        for args in (["/IH"], ["/ihx"], ["x", "/ih"], ['"/ih"x'], ["-platform", "xcb"]):
             with self.subTest(args=args):
                 process = self.session.start(*args)
                 window = self.session.find_window("Quillbrook")
@@ -94,6 +106,42 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(self.session.geometry(window)[:2], (10, 20))
         self.close_and_wait(process, window)
         self.assertEqual(os.listdir(elsewhere), [])
+
+    def windows_named(self, title):
+        out = self.session.run_tool("xdotool", "search", "--onlyvisible", "--name",
+                                    f"^{title}$", check=False)
+        return out.split()
+
+    def test_a_second_start_on_the_same_settings_brings_the_first_forward_and_ends(self):
+        first = self.session.start()
+        window = self.session.find_window("Quillbrook")
+        wait_for(lambda: self.session.geometry(window)[3] == COLLAPSED, what="the collapse")
+
+        second = self.session.start()
+        self.assertEqual(second.wait(timeout=20), 0, second.stdout.read())
+        wait_for(lambda: self.session.geometry(window)[3] == EXPANDED, what="the first expanded")
+        self.assertEqual(self.windows_named("Quillbrook"), [str(window)])
+        self.assertIsNone(first.poll())
+
+        # The information box still opens beside the running panel.
+        info = self.session.start("/ih")
+        self.dismiss_info_box(info)
+        self.assertEqual(info.returncode, 0)
+        self.close_and_wait(first, window)
+
+    def test_panels_on_two_settings_files_run_side_by_side(self):
+        other_dir = os.path.join(self.session.root, "other-program")
+        os.makedirs(other_dir)
+        other_program = os.path.join(other_dir, "quillbrook")
+        shutil.copy2(self.session.program, other_program)
+        first = self.session.start()
+        self.session.find_window("Quillbrook")
+        second = subprocess.Popen([other_program], env=self.session.env(), cwd=other_dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.session.processes.append(second)
+        wait_for(lambda: len(self.windows_named("Quillbrook")) == 2, what="two panels")
+        self.assertIsNone(first.poll())
+        self.assertIsNone(second.poll())
 
 
 if __name__ == "__main__":

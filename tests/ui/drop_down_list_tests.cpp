@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace quillbrook {
 namespace {
@@ -55,6 +59,47 @@ TEST_F(DropDownListTest, ArrowKeysOnTheClosedBoxAreTheUsersChoice) {
   EXPECT_EQ(choices_.at(2).at(0).toString(), "Mega2560");
   QTest::keyClick(&list_, Qt::Key_Down);  // already at the end: nothing changes
   EXPECT_EQ(choices_.count(), 3);
+}
+
+// A wheel turn down over the list, as the window system delivers it.
+bool TurnWheelDown(DropDownList& list) {
+  const QPointF centre(list.width() / 2.0, list.height() / 2.0);
+  QWheelEvent turn(centre, list.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  return QApplication::sendEvent(&list, &turn);
+}
+
+TEST(DropDownListWheel, OnlyAListWithTheFocusTakesTheWheelAndThenEachStepIsAChoice) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* list = new DropDownList;
+  auto* other = new QLineEdit;
+  layout->addWidget(list);
+  layout->addWidget(other);
+  for (const char* item : {"Uno", "Nano", "Mega2560"}) {
+    list->AppendItem(QString::fromLatin1(item));
+  }
+  QSignalSpy choices(list, &DropDownList::userSelected);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  other->setFocus();
+  ASSERT_TRUE(other->hasFocus());
+
+  TurnWheelDown(*list);
+  TurnWheelDown(*list);
+  EXPECT_EQ(list->SelectedText(), "Uno");
+  EXPECT_EQ(choices.count(), 0);
+  EXPECT_TRUE(other->hasFocus()) << "the wheel took the focus";
+
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+  TurnWheelDown(*list);
+  TurnWheelDown(*list);
+  ASSERT_EQ(choices.count(), 2);
+  EXPECT_EQ(choices.at(0).at(0).toString(), "Nano");
+  EXPECT_EQ(choices.at(1).at(0).toString(), "Mega2560");
+  EXPECT_EQ(list->SelectedText(), "Mega2560");
 }
 
 TEST_F(DropDownListTest, APickInTheOpenListIsTheUsersChoiceUnlessItKeepsTheSelection) {
