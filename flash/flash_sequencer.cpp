@@ -88,35 +88,33 @@ void FlashSequencer::RequestFlash() {
     currentRun_ = 0;
     watchdog_->Stop();
   }
-  switch (logMode) {
-    case 0:
-      StopHolds();
-      ShowFlashState(FlashState::kFlashing);
-      hiddenLaunchDelay_->Start();
-      break;
-    case 1:
-      StopHolds();
-      ShowFlashState(FlashState::kFlashing);
-      logLaunchDelay_->Start();
-      break;
-    default:
-      // A log mode this program never writes: the request is computed, but nothing is launched.
-      break;
+  if (logMode != 0 && logMode != 1) {
+    // A log mode this program never writes: the request is computed, but nothing is launched.
+    return;
   }
+  StopHolds();
+  // The delay starts first: the look at the port's holders and the picture are no part of it.
+  OneShotTimer& launchDelay = logMode == 1 ? *logLaunchDelay_ : *hiddenLaunchDelay_;
+  launchDelay.Start();
+  if (const std::string holder = PortHolder(); !holder.empty()) {
+    launchDelay.Stop();
+    ShowFailed("port busy - held by " + holder);
+    return;
+  }
+  ShowFlashState(FlashState::kFlashing);
+}
+
+std::string FlashSequencer::PortHolder() {
+  if (flashPort_.empty() || !sources_.portHolder) {
+    return {};
+  }
+  // The run this request replaces may hold the port itself: ended first, it is not taken for
+  // another program. The coming launch would end it anyway.
+  launcher_.EndRun();
+  return sources_.portHolder(flashPort_);
 }
 
 void FlashSequencer::Launch(bool withLog) {
-  if (!flashPort_.empty() && sources_.portHolder) {
-    // The run this replaces may hold the port itself; ended first, it is not taken for another
-    // program.
-    launcher_.EndRun();
-    const std::string holder = sources_.portHolder(flashPort_);
-    if (!holder.empty()) {
-      currentRun_ = 0;
-      ShowFailed("port busy - held by " + holder);
-      return;
-    }
-  }
   errorTail_.Clear();
   progress_.Reset();
   const RunId run = ++lastRun_;
@@ -152,9 +150,10 @@ void FlashSequencer::OnHexChanged() {
   StopHolds();
   sinceLastWrite_->Stop();
   sinceLastWrite_->Start();
-  ShowFlashState(FlashState::kChangesDetected);
-  // One rewrite gives a burst of notifications; the delay counts from the first of them.
+  // One rewrite gives a burst of notifications; the delay counts from the first of them, and from
+  // before the picture changes.
   autoFlashDelay_->Start();
+  ShowFlashState(FlashState::kChangesDetected);
 }
 
 void FlashSequencer::ShowEnd(RunEnd end) {

@@ -42,8 +42,9 @@ struct FlowHold {
 // same. How a flash ended is decided by avrdude's exit status alone: 0 is "Done", held for
 // kDoneHold before "No changes"; anything else, or an avrdude that could not be started or stopped
 // answering, is "Failed" with a plain reason in the hint, held until the next request or change.
-// A port that another program holds fails the flash before avrdude starts: avrdude takes no lock,
-// and beside a serial monitor it would retry for a minute and fail, or write a corrupt image.
+// A port that another program holds fails the request at once, before avrdude starts: avrdude
+// takes no lock, and beside a serial monitor it would retry for a minute and fail, or write a
+// corrupt image.
 class FlashSequencer {
  public:
   static constexpr std::chrono::milliseconds kAutoFlashDelay{2000};
@@ -78,6 +79,8 @@ class FlashSequencer {
 
  private:
   void Launch(bool withLog);
+  // Who else holds the port the request's command names, "" when nobody does or it names none.
+  std::string PortHolder();
   // The auto-flash delay's end: flashes a whole file, waits for the rest of one being written.
   void AutoFlash();
   void Hold(bool on);

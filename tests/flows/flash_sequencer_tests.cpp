@@ -421,9 +421,11 @@ TEST_F(FlashSequencerTest, APortAnotherProgramHoldsFailsTheFlashBeforeAvrdudeSta
     logMode_ = c.logMode;
     const std::size_t launchesBefore = Launches().size();
     At(moment, kClick);
+    const std::size_t shownAtTheClick = status_.shown().size();
     AdvanceTo(moment + 100ms);
 
     EXPECT_EQ(Launches().size(), launchesBefore + (c.launched ? 1 : 0));
+    EXPECT_EQ(status_.shown().size(), shownAtTheClick) << "nothing more at the launch";
     if (c.launched) {
       EXPECT_EQ(status_.Current(), kFlashing);
       EXPECT_EQ(sequencer_.portInUse(), template_.find("%1") != std::string::npos ? port_ : "");
@@ -432,7 +434,11 @@ TEST_F(FlashSequencerTest, APortAnotherProgramHoldsFailsTheFlashBeforeAvrdudeSta
     } else {
       EXPECT_EQ(status_.Current(), kFailed);
       EXPECT_EQ(status_.shown().back().hint, "Failed: port busy - held by screen (pid 812)");
-      EXPECT_EQ(status_.shown().back().at, moment + 100ms);
+      // At the click itself, without "Flashing ..." before it.
+      EXPECT_EQ(status_.shown().back().at, moment);
+      for (const FakeStatusView::Shown& shown : status_.shown()) {
+        EXPECT_FALSE(shown.at == moment && shown.state == kFlashing);
+      }
       EXPECT_EQ(sequencer_.portInUse(), "");
     }
     moment += 10000ms;
@@ -447,11 +453,11 @@ TEST_F(FlashSequencerTest, TheRunAClickReplacesIsEndedBeforeThePortIsLookedAt) {
   ASSERT_EQ(sequencer_.portInUse(), port_);
 
   At(500ms, kClick);
-  AdvanceTo(600ms);
 
   // Our own avrdude still holding the port would read as another program's.
   EXPECT_THAT(holderQuestions_, ElementsAre(std::pair<std::string, RunId>{port_, 0},
                                             std::pair<std::string, RunId>{port_, 0}));
+  AdvanceTo(600ms);
   EXPECT_EQ(Launches().size(), 2u);
   EXPECT_EQ(status_.Current(), kFlashing);
 }

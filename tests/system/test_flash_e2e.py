@@ -267,9 +267,10 @@ class FlashEndToEndTest(unittest.TestCase):
 
         began = time.monotonic()
         self.assertEqual(self.click_and_wait_for_outcome(), 4)
-        # At the launch, not after avrdude's minute of retries on a port it shares.
-        at = {state: moment - began for moment, state in self.status.changes(began)}
-        self.assertLess(at[4] - at[2], LAUNCH_DELAY + 1.0)
+        # At once, not after avrdude's minute of retries on a port it shares.
+        changes = [(moment - began, state) for moment, state in self.status.changes(began)]
+        self.assertEqual([state for _, state in changes], [4], changes)
+        self.assertLess(changes[0][0], SLACK)
         self.hover(STATUS_PICTURE)
         self.assertEqual(self.hint_shown(), f"Failed: port busy - held by sleep (pid {monitor.pid})")
 
