@@ -2,18 +2,21 @@
 // over to it.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <memory>
 #include <string>
+
+#include "app/unique_fd.h"
 
 namespace quillbrook {
 
 // Two panels on one settings file would fight: each reload follows the other's writes, and one HEX
 // rewrite would start two avrdude runs on one port. The panel that runs holds a local socket named
-// after the file (in the abstract namespace, so that nothing is left behind by a crash); a later
-// start finds it, asks it to come forward and ends.
+// after the file, in the abstract namespace so that nothing is left behind by a crash; a later
+// start finds it, asks it to come forward and ends. Plain sockets, not Qt's network module, which
+// would load a dozen libraries at every start for this one socket.
 class PanelClaim : public QObject {
   Q_OBJECT
 
@@ -23,16 +26,18 @@ class PanelClaim : public QObject {
   static std::unique_ptr<PanelClaim> Claim(const std::string& settingsPath);
 
   // The socket name for a settings file: the same for every path that leads to the file.
-  static QString SocketName(const std::string& settingsPath);
+  static std::string SocketName(const std::string& settingsPath);
 
  signals:
   // A later start on the same settings file asks this panel to come forward.
   void comeForwardRequested();
 
  private:
-  explicit PanelClaim(std::unique_ptr<QLocalServer> server);
+  explicit PanelClaim(UniqueFd listening);
+  void Accept();
 
-  std::unique_ptr<QLocalServer> server_;
+  UniqueFd listening_;
+  std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace quillbrook

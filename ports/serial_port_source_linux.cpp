@@ -1,4 +1,5 @@
 // serial_port_source_linux.cpp: the serial ports that udev knows, and udev's word when they change.
+#include <dirent.h>
 #include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/unique_fd.h"
 #include "ports/serial_port_source.h"
@@ -92,6 +94,33 @@ bool IsSerialPort(udev_device* tty) {
   return type == nullptr || std::string_view(type) != "0";
 }
 
+// The system paths of the ttys that are not virtual, from the class directory udev's enumeration
+// reads too. A PC has some 64 virtual terminals beside its few ports; told apart by where their
+// link leads, they are passed over without udev reading each one's attributes, which made a
+// rescan cost ten times as much.
+std::vector<std::string> TtysWithADevice() {
+  constexpr std::string_view kClass = "/sys/class/tty";
+  std::vector<std::string> paths;
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(kClass.data()), ::closedir);
+  if (!directory) {
+    return paths;
+  }
+  while (const dirent* entry = ::readdir(directory.get())) {
+    if (entry->d_name[0] == '.') {
+      continue;
+    }
+    const std::string path = std::string(kClass) + "/" + entry->d_name;
+    std::array<char, 512> target{};
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    // Not a link (an old sysfs keeps directories here): udev decides.
+    if (length < 0 || std::string_view(target.data(), static_cast<std::size_t>(length))
+                              .find("/devices/virtual/") == std::string_view::npos) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
 class UdevSerialPortSource final : public SerialPortSource {
  public:
   UdevSerialPortSource() : udev_(udev_new()) {}
@@ -101,15 +130,8 @@ class UdevSerialPortSource final : public SerialPortSource {
     if (!udev_) {
       return ports;
     }
-    UdevPtr<udev_enumerate> enumeration(udev_enumerate_new(udev_.get()));
-    if (!enumeration || udev_enumerate_add_match_subsystem(enumeration.get(), "tty") < 0 ||
-        udev_enumerate_scan_devices(enumeration.get()) < 0) {
-      return ports;
-    }
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
-      UdevPtr<udev_device> tty(
-          udev_device_new_from_syspath(udev_.get(), udev_list_entry_get_name(entry)));
+    for (const std::string& path : TtysWithADevice()) {
+      UdevPtr<udev_device> tty(udev_device_new_from_syspath(udev_.get(), path.c_str()));
       if (tty && IsSerialPort(tty.get())) {
         ports.push_back({udev_device_get_devnode(tty.get()), DetailsOf(tty.get())});
       }
