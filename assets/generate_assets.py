@@ -437,6 +437,8 @@ def star(c, centre, spikes, outer, inner, phase_deg, fill):
 # --- the program icon ----------------------------------------------------------------------------
 
 ICON_SIZES = (48, 32, 24, 16)
+# The sizes of the desktop's icon theme (hicolor), installed as apps/quillbrook.png.
+THEME_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def icon(size):
@@ -731,6 +733,19 @@ def check_icons():
         require(green > size and black > size, f"{name}: check mark or chip missing")
 
 
+def check_theme_icons():
+    """Each size of the desktop's icon theme is there, square, with transparency, and drawn as the
+    generator draws it now."""
+    for size in THEME_ICON_SIZES:
+        path = HERE / "icons" / "theme" / f"quillbrook_{size}.png"
+        require(path.exists(), f"{path.name}: missing")
+        with Image.open(path) as im:
+            require(im.size == (size, size), f"{path.name}: size {im.size}")
+            require(im.mode == "RGBA", f"{path.name}: mode {im.mode}")
+            require(ImageChops.difference(im, icon(size)).getbbox() is None,
+                    f"{path.name}: not what the generator draws")
+
+
 def check_all(expected_streams=None):
     for _, numbers, _ in BUTTONS:
         for number, tint in zip(numbers, TINTS.values()):
@@ -741,6 +756,7 @@ def check_all(expected_streams=None):
         expected = expected_streams[name] if expected_streams else None
         streams[name] = check_status_picture(HERE / "streams" / f"{name}.gif", count, expected)
     check_icons()
+    check_theme_icons()
     return streams
 
 
@@ -859,6 +875,9 @@ def generate():
     icons = {size: icon(size) for size in ICON_SIZES}
     for size, im in icons.items():
         im.save(HERE / "icons" / f"icon_{size}.png", optimize=True)
+    (HERE / "icons" / "theme").mkdir(exist_ok=True)
+    for size in THEME_ICON_SIZES:
+        icon(size).save(HERE / "icons" / "theme" / f"quillbrook_{size}.png", optimize=True)
     icons[48].save(
         HERE / "icons" / "ICON0.ico",
         "ICO",

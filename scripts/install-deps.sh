@@ -14,8 +14,8 @@ packages=(
   libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format python3 python3-pil
   # serial devices and their hot-plug events, mocked without root
   umockdev libumockdev-dev
-  # the built program under a real X server
-  xvfb xauth x11-utils xdotool
+  # the built program under a real X server, and its installed desktop entry checked
+  xvfb xauth x11-utils xdotool desktop-file-utils
   # the window's texts tried with each font of its fallback list alone
   fontconfig fonts-dejavu-core fonts-croscore fonts-urw-base35
 )

@@ -84,7 +84,13 @@ std::string ChooseSettingsPath(std::string_view programDirectory, bool programDi
 
 std::string ChooseSettingsPath() {
   const std::string programDirectory = ProgramDirectory();
-  const bool writable = !programDirectory.empty() && ::access(programDirectory.c_str(), W_OK) == 0;
+  // An installed program (bin/ beside share/applications, as an install or the package lays it
+  // out) keeps its settings in the user's config even where bin/ is writable, as ~/.local/bin is.
+  const bool installed =
+      programDirectory.ends_with("/bin/") &&
+      ::access((programDirectory + "../share/applications/quillbrook.desktop").c_str(), F_OK) == 0;
+  const bool writable =
+      !programDirectory.empty() && !installed && ::access(programDirectory.c_str(), W_OK) == 0;
   return ChooseSettingsPath(programDirectory, writable, EnvironmentValue("XDG_CONFIG_HOME"),
                             HomeDirectory());
 }

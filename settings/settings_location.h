@@ -23,8 +23,9 @@ std::string ProgramDirectory();
 std::string ChooseSettingsPath(std::string_view programDirectory, bool programDirectoryWritable,
                                std::string_view xdgConfigHome, std::string_view home);
 
-// The same with this process's program directory and environment. Locating creates nothing; the
-// fall-back directory is made by the first write.
+// The same with this process's program directory and environment. An installed program's directory
+// (bin/ with share/applications/quillbrook.desktop beside it) counts as not writable. Locating
+// creates nothing; the fall-back directory is made by the first write.
 std::string ChooseSettingsPath();
 
 }  // namespace quillbrook
