@@ -16,6 +16,9 @@ packages=(
   umockdev libumockdev-dev
   # the built program under a real X server, and its installed desktop entry checked
   xvfb xauth x11-utils xdotool desktop-file-utils
+  # the Debian package built and checked: CPack finds the libraries it links with file and
+  # dpkg-shlibdeps
+  file dpkg-dev
   # the window's texts tried with each font of its fallback list alone
   fontconfig fonts-dejavu-core fonts-croscore fonts-urw-base35
 )

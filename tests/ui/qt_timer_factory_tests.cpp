@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "tests/ui/event_loop_helpers.h"
 
 namespace quillbrook {
@@ -13,11 +18,34 @@ namespace {
 using namespace std::chrono_literals;
 using testing::RunEventLoopUntil;
 
-TEST(QtTimerFactoryTest, ExpiresOnceAndCanBeStartedAgainFromItsExpiry) {
-  QtTimerFactory factory;
+// The program's timers, and Qt's own that they fall back to: both keep the same contract.
+class FallbackFactory : public TimerFactory {
+ public:
+  std::unique_ptr<OneShotTimer> CreateTimer(std::chrono::milliseconds interval,
+                                            std::function<void()> onExpiry) override {
+    return CreateQtTimer(interval, std::move(onExpiry));
+  }
+};
+
+class QtTimerFactoryTest : public ::testing::TestWithParam<bool> {
+ protected:
+  TimerFactory& factory() { return GetParam() ? static_cast<TimerFactory&>(fallback_) : platform_; }
+
+ private:
+  QtTimerFactory platform_;
+  FallbackFactory fallback_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Timers, QtTimerFactoryTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "QTimer" : "Platform";
+                         });
+
+TEST_P(QtTimerFactoryTest, ExpiresOnceAndCanBeStartedAgainFromItsExpiry) {
+  TimerFactory& timers = factory();
   int expiries = 0;
   std::unique_ptr<OneShotTimer> timer;
-  timer = factory.CreateTimer(1ms, [&] {
+  timer = timers.CreateTimer(1ms, [&] {
     if (++expiries == 1) {
       EXPECT_FALSE(timer->IsRunning());
       timer->Start();
@@ -30,11 +58,11 @@ TEST(QtTimerFactoryTest, ExpiresOnceAndCanBeStartedAgainFromItsExpiry) {
   EXPECT_FALSE(timer->IsRunning());
 }
 
-TEST(QtTimerFactoryTest, StartingARunningTimerKeepsItsCountdown) {
-  QtTimerFactory factory;
+TEST_P(QtTimerFactoryTest, StartingARunningTimerKeepsItsCountdown) {
+  TimerFactory& timers = factory();
   std::vector<char> order;
-  auto first = factory.CreateTimer(30ms, [&] { order.push_back('a'); });
-  auto second = factory.CreateTimer(30ms, [&] { order.push_back('b'); });
+  auto first = timers.CreateTimer(30ms, [&] { order.push_back('a'); });
+  auto second = timers.CreateTimer(30ms, [&] { order.push_back('b'); });
   first->Start();
   second->Start();
   first->Start();  // a restart would make it due after the second, which Qt then fires first
@@ -42,14 +70,14 @@ TEST(QtTimerFactoryTest, StartingARunningTimerKeepsItsCountdown) {
   EXPECT_EQ(order, (std::vector<char>{'a', 'b'}));
 }
 
-TEST(QtTimerFactoryTest, AStoppedOrDestroyedTimerNeverFires) {
-  QtTimerFactory factory;
+TEST_P(QtTimerFactoryTest, AStoppedOrDestroyedTimerNeverFires) {
+  TimerFactory& timers = factory();
   bool stoppedFired = false;
   bool destroyedFired = false;
   bool witnessFired = false;
-  auto stopped = factory.CreateTimer(1ms, [&] { stoppedFired = true; });
-  auto destroyed = factory.CreateTimer(1ms, [&] { destroyedFired = true; });
-  auto witness = factory.CreateTimer(20ms, [&] { witnessFired = true; });
+  auto stopped = timers.CreateTimer(1ms, [&] { stoppedFired = true; });
+  auto destroyed = timers.CreateTimer(1ms, [&] { destroyedFired = true; });
+  auto witness = timers.CreateTimer(20ms, [&] { witnessFired = true; });
   stopped->Start();
   destroyed->Start();
   witness->Start();

@@ -1,4 +1,4 @@
-// qt_timer_factory.cpp: the program's one-shot timers on Qt's event loop.
+// qt_timer_factory_portable.cpp: the program's one-shot timers as QTimers, for any platform.
 #include "ui/qt_timer_factory.h"
 
 #include <QTimer>
@@ -40,8 +40,8 @@ class QtOneShotTimer : public OneShotTimer {
 
 }  // namespace
 
-std::unique_ptr<OneShotTimer> QtTimerFactory::CreateTimer(std::chrono::milliseconds interval,
-                                                          std::function<void()> onExpiry) {
+std::unique_ptr<OneShotTimer> CreateQtTimer(std::chrono::milliseconds interval,
+                                            std::function<void()> onExpiry) {
   return std::make_unique<QtOneShotTimer>(interval, std::move(onExpiry));
 }
 
