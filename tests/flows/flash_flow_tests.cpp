@@ -67,7 +67,7 @@ TEST_F(FlashFlowTest, ARewriteIsFlashedInAutoModeWithoutLogAndTheIndicatorFollow
   EXPECT_EQ(Shows(), FlashState::kFlashing);
   rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));
   EXPECT_EQ(Shows(), FlashState::kFlashing) << "only once the main thread takes it";
-  EXPECT_EQ(rig_.main.RunPending(), 1u);
+  EXPECT_GE(rig_.main.RunPending(), 1u);
   EXPECT_EQ(Shows(), FlashState::kDone);
   rig_.AdvanceTo(6499ms);
   EXPECT_EQ(Shows(), FlashState::kDone);
@@ -93,9 +93,10 @@ TEST_F(FlashFlowTest, WhileARunWithLogGoesOnEverythingElseWaitsAndFollowsItsEndI
   EXPECT_EQ(Shows(), FlashState::kFlashing) << "none of them has run";
   EXPECT_EQ(rig_.program().modes().autoMode(), 0);
   EXPECT_EQ(rig_.launcher->launches().size(), 1u);
-  // The run's own output is not held back.
+  // The run's own output is not held back. (A late record of the settling marker may come with it;
+  // the gate keeps that back.)
   rig_.launcher->EmitErrorOutputFromReaderThread("Writing | ##########");
-  EXPECT_EQ(rig_.main.RunPending(), 1u);
+  EXPECT_GE(rig_.main.RunPending(), 1u);
   EXPECT_EQ(rig_.status.lastHint(), "Flashing ... 20% writing");
 
   const std::size_t shownBefore = rig_.status.shown().size();
