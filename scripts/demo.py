@@ -58,9 +58,9 @@ def main():
         port = bed.add_port(board.device)
         program_dir = os.path.join(scratch, "program")
         os.makedirs(program_dir)
-        for name in ("quillbrook", "quillbrook-runner"):
-            source = os.path.join(os.path.dirname(args.program), name)
-            shutil.copy2(source if name != "quillbrook" else args.program, program_dir)
+        # The runner lies beside the program, as it is installed.
+        shutil.copy2(args.program, program_dir)
+        shutil.copy2(os.path.join(os.path.dirname(args.program), "quillbrook-runner"), program_dir)
         hex_path = os.path.join(scratch, "firmware", "demo.hex")
         os.makedirs(os.path.dirname(hex_path))
         with open(os.path.join(program_dir, "quillbrook.ini"), "w") as settings:

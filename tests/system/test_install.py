@@ -52,17 +52,11 @@ class InstallTest(unittest.TestCase):
     def test_the_installed_program_keeps_its_settings_in_the_users_config(self):
         session = X11Session()  # for its display and a home of its own
         self.addCleanup(session.close)
-        program = self.installed("bin", "quillbrook")
-        process = subprocess.Popen([program], env=session.env(), cwd=session.root,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        session.processes.append(process)
-        window = session.find_window("Quillbrook")
-        session.send_close_request(window)
-        self.assertEqual(process.wait(timeout=20), 0, process.stdout.read())
+        status, output = session.show_and_close(self.installed("bin", "quillbrook"))
+        self.assertEqual(status, 0, output)
         # The position written at the close lands in $XDG_CONFIG_HOME, although bin/ is writable
         # here, as ~/.local/bin is.
-        config = os.path.join(session.home, ".config", "quillbrook", "quillbrook.ini")
-        self.assertTrue(os.path.exists(config), os.listdir(session.home))
+        self.assertTrue(os.path.exists(session.config_settings_path), os.listdir(session.home))
         self.assertFalse(os.path.exists(self.installed("bin", "quillbrook.ini")))
 
     def test_the_installed_program_answers(self):

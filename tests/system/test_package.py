@@ -44,16 +44,10 @@ class PackageTest(unittest.TestCase):
         self.addCleanup(session.close)
         root = os.path.join(session.root, "unpacked")
         subprocess.run(["dpkg", "-x", self.package, root], check=True, timeout=60)
-        program = os.path.join(root, "usr", "bin", "quillbrook")
         self.assertTrue(os.access(os.path.join(root, "usr", "bin", "quillbrook-runner"), os.X_OK))
-        process = subprocess.Popen([program], env=session.env(), cwd=session.root,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        session.processes.append(process)
-        window = session.find_window("Quillbrook")
-        session.send_close_request(window)
-        self.assertEqual(process.wait(timeout=20), 0, process.stdout.read())
-        config = os.path.join(session.home, ".config", "quillbrook", "quillbrook.ini")
-        self.assertTrue(os.path.exists(config))
+        status, output = session.show_and_close(os.path.join(root, "usr", "bin", "quillbrook"))
+        self.assertEqual(status, 0, output)
+        self.assertTrue(os.path.exists(session.config_settings_path))
         # Nothing beside the program, although its directory is writable here.
         self.assertEqual(sorted(os.listdir(os.path.join(root, "usr", "bin"))),
                          ["quillbrook", "quillbrook-runner"])

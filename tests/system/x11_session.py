@@ -91,6 +91,22 @@ class X11Session:
         self.processes.append(process)
         return process
 
+    def show_and_close(self, program):
+        """Starts `program` (another copy than the session's, say an installed one), waits for its
+        window, closes it as the window manager's close command does and returns the program's
+        exit status and output."""
+        process = subprocess.Popen([program], env=self.env(), cwd=self.root,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        self.send_close_request(self.find_window("Quillbrook"))
+        status = process.wait(timeout=20)
+        return status, process.stdout.read().decode(errors="replace")
+
+    @property
+    def config_settings_path(self):
+        """Where a program that does not keep its settings beside itself keeps them."""
+        return os.path.join(self.home, ".config", "quillbrook", "quillbrook.ini")
+
     def run_tool(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
                                 timeout=30)
