@@ -14,8 +14,8 @@ packages=(
   libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format python3 python3-pil
   # serial devices and their hot-plug events, mocked without root
   umockdev libumockdev-dev
-  # the built program under a real X server, and its installed desktop entry checked
-  xvfb xauth x11-utils xdotool desktop-file-utils
+  # the built program under a real X server, and its installed desktop entry and metainfo checked
+  xvfb xauth x11-utils xdotool desktop-file-utils appstream
   # the Debian package built and checked: CPack finds the libraries it links with file and
   # dpkg-shlibdeps
   file dpkg-dev

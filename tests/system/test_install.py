@@ -1,6 +1,6 @@
 """test_install.py: `cmake --install` of the built program into a scratch prefix: the program and
-its runner in bin/, a valid desktop entry, the icon at every size of the hicolor theme, and the
-installed program answering."""
+its runner in bin/, a valid desktop entry and AppStream metainfo, the icon at every size of the
+hicolor theme, and the installed program answering."""
 
 import os
 import shutil
@@ -8,10 +8,13 @@ import struct
 import subprocess
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from x11_session import X11Session
 
 THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+METAINFO = "org.quillbrook.quillbrook.metainfo.xml"
 
 
 def png_size(path):
@@ -48,6 +51,45 @@ class InstallTest(unittest.TestCase):
             icon = self.installed("share", "icons", "hicolor", f"{size}x{size}", "apps",
                                   "quillbrook.png")
             self.assertEqual(png_size(icon), (size, size), icon)
+
+    def validate_metainfo(self, path):
+        result = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", path],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        return ElementTree.parse(path).getroot()
+
+    def test_the_metainfo_is_valid_and_names_this_release(self):
+        component = self.validate_metainfo(self.installed("share", "metainfo", METAINFO))
+        self.assertEqual(component.findtext("launchable"), "quillbrook.desktop")
+        self.assertTrue(os.path.exists(self.installed("share", "applications",
+                                                      component.findtext("launchable"))))
+        version = subprocess.run([self.installed("bin", "quillbrook"), "--version"],
+                                 capture_output=True, text=True, timeout=30).stdout.split()[-1]
+        self.assertEqual(component.find("releases/release").get("version"), version,
+                         "the newest release listed is the one built")
+
+    def test_given_the_projects_address_the_metainfo_shows_the_screenshots(self):
+        written = os.path.join(self.prefix, METAINFO)
+        result = subprocess.run(
+            ["cmake", f"-DTEMPLATE={SOURCE_DIR}/assets/{METAINFO}.in", f"-DOUTPUT={written}",
+             "-DPUBLIC_URL=https://quillbrook.example/files/", "-P",
+             f"{SOURCE_DIR}/assets/write_metainfo.cmake"],
+            capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        component = self.validate_metainfo(written)
+        self.assertEqual(component.findtext("url"), "https://quillbrook.example/files")
+        images = [image.text for image in component.iter("image")]
+        self.assertEqual(len(images), 2)
+        for image in images:
+            relative = image.removeprefix("https://quillbrook.example/files/")
+            self.assertTrue(os.path.isfile(os.path.join(SOURCE_DIR, relative)), image)
+
+        result = subprocess.run(
+            ["cmake", f"-DTEMPLATE={SOURCE_DIR}/assets/{METAINFO}.in", f"-DOUTPUT={written}",
+             "-DPUBLIC_URL=http://quillbrook.example", "-P",
+             f"{SOURCE_DIR}/assets/write_metainfo.cmake"],
+            capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(result.returncode, 0, "a plain http address is refused")
 
     def test_the_installed_program_keeps_its_settings_in_the_users_config(self):
         session = X11Session()  # for its display and a home of its own
