@@ -11,6 +11,20 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// A double quote that no backslash escapes, at `at`: inside quotes, a second one right after it
+// makes the pair one literal quote and quoting goes on (so "a""b" is a"b, as the Windows C
+// runtime reads it); otherwise it switches quoting. Returns where reading goes on.
+std::size_t TakeQuote(std::string_view commandLine, std::size_t at, bool& quoted,
+                      CommandLineWord& word) {
+  word.quoted = true;
+  if (quoted && at + 1 < commandLine.size() && commandLine[at + 1] == '"') {
+    word.text.push_back('"');
+    return at + 2;
+  }
+  quoted = !quoted;
+  return at + 1;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
@@ -45,21 +59,19 @@ std::vector<CommandLineWord> SplitCommandLineWords(std::string_view commandLine)
           (runEnd == std::string_view::npos ? commandLine.size() : runEnd) - i;
       if (runEnd != std::string_view::npos && commandLine[runEnd] == '"') {
         word.text.append(backslashes / 2, '\\');
+        i = runEnd;
         if (backslashes % 2 == 1) {
           word.text.push_back('"');
+          ++i;
         } else {
-          quoted = !quoted;
-          word.quoted = true;
+          i = TakeQuote(commandLine, i, quoted, word);
         }
-        i = runEnd + 1;
       } else {
         word.text.append(backslashes, '\\');
         i += backslashes;
       }
     } else if (c == '"') {
-      quoted = !quoted;
-      word.quoted = true;
-      ++i;
+      i = TakeQuote(commandLine, i, quoted, word);
     } else {
       word.text.push_back(c);
       ++i;

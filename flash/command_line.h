@@ -14,6 +14,7 @@ inline constexpr std::string_view kAvrdudeProgramName = "avrdude";
 // written for Windows means the same here and nothing in it is ever seen by a shell:
 // - spaces and tabs outside double quotes separate words;
 // - a double quote switches quoting on or off and is removed; "" makes an empty word;
+// - inside quotes, two double quotes in a row are one literal quote and quoting goes on;
 // - backslashes are literal except before a double quote: 2n backslashes and a quote give n
 //   backslashes and switch quoting, 2n+1 backslashes and a quote give n backslashes and a quote.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);

@@ -50,8 +50,9 @@ std::string ExpandByTokens(std::string_view pattern, std::string_view port, std:
 }
 
 // The quoting that the Windows C runtime's rules undo exactly: quotes around every word, each run
-// of backslashes before a quote (or the closing quote) doubled, each quote escaped.
-std::string QuoteForSplitting(const std::vector<std::string>& words) {
+// of backslashes before a quote (or the closing quote) doubled, and each quote in a word written
+// either escaped (\") or doubled (""), which inside quotes is one literal quote.
+std::string QuoteForSplitting(const std::vector<std::string>& words, bool doubleQuotes) {
   std::string line;
   for (const std::string& word : words) {
     if (!line.empty()) {
@@ -65,7 +66,8 @@ std::string QuoteForSplitting(const std::vector<std::string>& words) {
         continue;
       }
       if (c == '"') {
-        line.append(backslashes * 2 + 1, '\\');
+        line.append(backslashes * 2, '\\');
+        line += doubleQuotes ? '"' : '\\';
       } else {
         line.append(backslashes, '\\');
       }
@@ -82,6 +84,7 @@ std::string QuoteForSplitting(const std::vector<std::string>& words) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
+  const bool doubleQuotes = input.ConsumeBool();
   const std::string port = input.ConsumeRandomLengthString(64);
   const std::string hex = input.ConsumeRandomLengthString(64);
   std::vector<std::string> words;
@@ -106,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       clean.push_back(word);
     }
   }
-  Require(quillbrook::SplitCommandLine(QuoteForSplitting(clean)) == clean,
+  Require(quillbrook::SplitCommandLine(QuoteForSplitting(clean, doubleQuotes)) == clean,
           "splitting does not undo the quoting");
 
   // avrdude's arguments: the template is split first and each word expanded on its own, so a
@@ -118,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& word : clean) {
       expected.push_back(ExpandByTokens(word, port, hex));
     }
-    Require(quillbrook::AvrdudeArguments(QuoteForSplitting(clean), port, hex,
+    Require(quillbrook::AvrdudeArguments(QuoteForSplitting(clean, doubleQuotes), port, hex,
                                          quillbrook::CommandLineForm::kAsBuilt) == expected,
             "a value changed the words of the template");
   }

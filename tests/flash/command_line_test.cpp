@@ -43,6 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{R"(-U "flash:w:my file.hex )", {"-U", "flash:w:my file.hex "}},
                       SplitCase{R"(")", {""}}));
 
+// Two quotes in a row inside quotes are one literal quote, and quoting goes on, as the Windows C
+// runtime has it; outside quotes the first opens and the second closes.
+INSTANTIATE_TEST_SUITE_P(
+    DoubledQuotes, SplitCommandLineTest,
+    ::testing::Values(SplitCase{R"("a""b")", {R"(a"b)"}}, SplitCase{R"("""a""")", {R"("a")"}},
+                      SplitCase{R"("""")", {R"(")"}}, SplitCase{R"("a"" b" c)", {R"(a" b)", "c"}},
+                      SplitCase{R"(a""""b)", {R"(a"b)"}}, SplitCase{R"("""" "")", {R"(")", ""}},
+                      SplitCase{R"("\""x")", {R"("x)"}}, SplitCase{R"(""""x")", {R"("x)"}},
+                      SplitCase{R"(""")", {R"(")"}}));
+
 INSTANTIATE_TEST_SUITE_P(
     Backslashes, SplitCommandLineTest,
     ::testing::Values(SplitCase{R"(C:\fw\a.hex)", {R"(C:\fw\a.hex)"}},
