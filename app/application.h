@@ -10,7 +10,7 @@
 #include "ui/drop_down_list_view.h"
 #include "ui/hex_path_edit_view.h"
 #include "ui/main_window.h"
-#include "ui/mode_buttons_view.h"
+#include "ui/mode_buttons_widget_view.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_timer_factory.h"
 #include "ui/status_animation.h"

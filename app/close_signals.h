@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace quillbrook {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/one_shot_timer.h"
+#include "base/one_shot_timer.h"
 
 namespace quillbrook {
 

@@ -4,8 +4,8 @@
 
 #include "app/application.h"
 #include "app/close_signals.h"
-#include "app/command_line.h"
 #include "app/panel_claim.h"
+#include "app/program_options.h"
 #include "app/qt_platform_choice.h"
 #include "flash/log_runner_posix.h"
 #include "settings/settings_location.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/choice_list_view.h"
 #include "app/flow_gate.h"
-#include "app/main_thread.h"
-#include "app/one_shot_timer.h"
+#include "base/choice_list_view.h"
+#include "base/main_thread.h"
+#include "base/one_shot_timer.h"
 #include "flash/avrdude_launcher.h"
 #include "flash/flash_modes.h"
 #include "flash/flash_sequencer.h"

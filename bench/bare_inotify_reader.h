@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace quillbrook::bench {
 

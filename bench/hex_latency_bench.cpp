@@ -23,14 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/unique_fd.h"
+#include "base/path_text.h"
+#include "base/unique_fd.h"
 #include "bench/bare_inotify_reader.h"
 #include "bench/sample_summary.h"
 #include "tests/support/temp_dir.h"
 #include "ui/qt_main_thread.h"
 #include "watch/directory_watcher.h"
 #include "watch/hex_watch.h"
-#include "watch/path_split.h"
 
 namespace {
 

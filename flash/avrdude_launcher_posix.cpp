@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "flash/command_line.h"
+#include "flash/avrdude_command_line.h"
 #include "flash/log_run_protocol.h"
 #include "flash/process_spawn_posix.h"
 #include "flash/program_lookup.h"

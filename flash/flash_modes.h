@@ -1,17 +1,10 @@
 // flash_modes.h: the auto/manual and log/no-log switches, their buttons and their stored values.
 #pragma once
 
+#include "flash/mode_buttons_view.h"
 #include "settings/settings_file.h"
 
 namespace quillbrook {
-
-enum class ModeButton { kAutoFlash, kManualFlash, kLogShown, kNoLog };
-
-class ModeButtonsView {
- public:
-  virtual ~ModeButtonsView() = default;
-  virtual void SetModeButtonVisible(ModeButton button, bool visible) = 0;
-};
 
 // Each switch is held in memory for the whole run: read once at start-up, then changed only by a
 // click on its visible button. A stored value other than 0 and 1 is held as read, which shows both

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "flash/command_line.h"
+#include "flash/avrdude_command_line.h"
 
 namespace quillbrook {
 

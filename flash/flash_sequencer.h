@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/one_shot_timer.h"
+#include "base/one_shot_timer.h"
 #include "flash/avrdude_launcher.h"
 #include "flash/failure_reason.h"
 #include "flash/flash_progress.h"

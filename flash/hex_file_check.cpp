@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace quillbrook {
 

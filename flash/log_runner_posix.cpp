@@ -19,7 +19,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 #include "flash/log_run_protocol.h"
 #include "flash/pipe_posix.h"
 #include "flash/process_spawn_posix.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace quillbrook {
 

@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path_text.h"
+
 namespace quillbrook {
 
 namespace {
-
-bool IsAbsolute(std::string_view path) {
-  return !path.empty() && path.front() == '/';
-}
 
 // A NUL would cut the path short where the system sees it, and name another file.
 bool HoldsNul(std::string_view text) {
@@ -26,14 +24,10 @@ bool IsExecutableFile(const std::string& path) {
 
 std::optional<std::string> FindIn(std::string_view directory, std::string_view name) {
   // A relative directory would make the result depend on the current directory.
-  if (!IsAbsolute(directory) || HoldsNul(directory)) {
+  if (!IsAbsolutePath(directory) || HoldsNul(directory)) {
     return std::nullopt;
   }
-  std::string candidate(directory);
-  if (candidate.back() != '/') {
-    candidate += '/';
-  }
-  candidate += name;
+  const std::string candidate = WithTrailingSeparator(directory) + std::string(name);
   if (IsExecutableFile(candidate)) {
     return candidate;
   }
@@ -48,7 +42,7 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view p
     return std::nullopt;
   }
   if (name.find('/') != std::string_view::npos) {
-    if (IsAbsolute(name) && IsExecutableFile(std::string(name))) {
+    if (IsAbsolutePath(name) && IsExecutableFile(std::string(name))) {
       return std::string(name);
     }
     return std::nullopt;

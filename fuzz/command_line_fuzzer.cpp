@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flash/command_line.h"
+#include "flash/avrdude_command_line.h"
 #include "flash/param_template.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/choice_list_view.h"
+#include "base/choice_list_view.h"
 #include "ports/port_holders.h"
 #include "ports/serial_port_source.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "ports/serial_port.h"
 
 namespace quillbrook {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 #include "ports/serial_port_source.h"
 
 namespace quillbrook {

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 #include "settings/example_board_types.h"
 #include "settings/setting_keys.h"
 

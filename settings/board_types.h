@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/choice_list_view.h"
+#include "base/choice_list_view.h"
 #include "settings/settings_file.h"
 #include "watch/hex_path_view.h"
 

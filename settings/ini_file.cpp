@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 #include "settings/ini_encoding.h"
 #include "settings/ini_text.h"
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace quillbrook {
 namespace {

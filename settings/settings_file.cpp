@@ -4,17 +4,7 @@
 #include <utility>
 
 namespace quillbrook {
-namespace {
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
-
-SettingsFile::SettingsFile(std::string path)
-    : file_(std::move(path)), directory_(DirectoryOf(file_.path())) {}
+SettingsFile::SettingsFile(std::string path) : file_(std::move(path)) {}
 
 std::string SettingsFile::ReadSettingString(std::string_view section, std::string_view key) const {
   return file_.ReadString(section, key);

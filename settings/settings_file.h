@@ -29,13 +29,9 @@ class SettingsFile {
   bool CreateIfMissing(std::string_view initialText) { return file_.CreateIfMissing(initialText); }
 
   const std::string& path() const { return file_.path(); }
-  // The directory holding the file, ending in '/': the one the settings watch follows. "" when the
-  // path names no directory.
-  const std::string& directory() const { return directory_; }
 
  private:
   IniFile file_;
-  std::string directory_;
 };
 
 }  // namespace quillbrook

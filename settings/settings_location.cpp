@@ -7,24 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/path_text.h"
 #include "settings/setting_keys.h"
 
 namespace quillbrook {
 namespace {
-
-bool IsAbsolute(std::string_view path) {
-  return !path.empty() && path.front() == '/';
-}
-
-// "dir", "dir/" and "dir//" all join to "dir/name".
-std::string Join(std::string_view directory, std::string_view name) {
-  while (!directory.empty() && directory.back() == '/') {
-    directory.remove_suffix(1);
-  }
-  std::string joined(directory);
-  joined.append("/").append(name);
-  return joined;
-}
 
 std::string_view EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -61,25 +48,25 @@ std::string ProgramFile() {
 
 std::string ProgramDirectory() {
   const std::string file = ProgramFile();
-  const std::size_t slash = file.rfind('/');
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+  return IsAbsolutePath(file) ? SplitPath(file).directory : std::string();
 }
 
 std::string ChooseSettingsPath(std::string_view programDirectory, bool programDirectoryWritable,
                                std::string_view xdgConfigHome, std::string_view home) {
-  const bool programDirectoryKnown = IsAbsolute(programDirectory);
+  const bool programDirectoryKnown = IsAbsolutePath(programDirectory);
   if (programDirectoryKnown && programDirectoryWritable) {
-    return Join(programDirectory, keys::kSettingsFileName);
+    return JoinPath(programDirectory, keys::kSettingsFileName);
   }
   std::string configHome;
-  if (IsAbsolute(xdgConfigHome)) {
+  if (IsAbsolutePath(xdgConfigHome)) {
     configHome = xdgConfigHome;
-  } else if (IsAbsolute(home)) {
-    configHome = Join(home, ".config");
+  } else if (IsAbsolutePath(home)) {
+    configHome = JoinPath(home, ".config");
   } else {
-    return programDirectoryKnown ? Join(programDirectory, keys::kSettingsFileName) : std::string();
+    return programDirectoryKnown ? JoinPath(programDirectory, keys::kSettingsFileName)
+                                 : std::string();
   }
-  return Join(Join(configHome, "quillbrook"), keys::kSettingsFileName);
+  return JoinPath(JoinPath(configHome, "quillbrook"), keys::kSettingsFileName);
 }
 
 std::string ChooseSettingsPath() {

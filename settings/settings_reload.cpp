@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/ascii_case.h"
-#include "watch/path_split.h"
+#include "base/ascii_case.h"
+#include "base/path_text.h"
 
 namespace quillbrook {
 

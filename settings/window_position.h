@@ -1,18 +1,10 @@
 // window_position.h: the main window's last position and size, kept in the "position" section.
 #pragma once
 
+#include "base/window_rect.h"
 #include "settings/settings_file.h"
 
 namespace quillbrook {
-
-struct WindowRect {
-  int left;
-  int top;
-  int width;
-  int height;
-
-  bool operator==(const WindowRect&) const = default;
-};
 
 // Reads Left, Top, Width and Height in this order, each with the current value as its default, so
 // a missing key leaves that property as it is.

@@ -1,7 +1,7 @@
 // drop_down_list_view.h: a DropDownList as the core's list of choices.
 #pragma once
 
-#include "app/choice_list_view.h"
+#include "base/choice_list_view.h"
 
 namespace quillbrook {
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/one_shot_timer.h"
+#include "base/one_shot_timer.h"
 
 class QLabel;
 class QWidget;

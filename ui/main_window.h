@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/one_shot_timer.h"
-#include "settings/window_position.h"
+#include "base/one_shot_timer.h"
+#include "base/window_rect.h"
 
 class QLabel;
 

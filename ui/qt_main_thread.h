@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 
 class QObject;
 

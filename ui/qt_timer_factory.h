@@ -1,7 +1,7 @@
 // qt_timer_factory.h: the program's one-shot timers on Qt's event loop.
 #pragma once
 
-#include "app/one_shot_timer.h"
+#include "base/one_shot_timer.h"
 
 namespace quillbrook {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 #include "ui/qt_timer_factory.h"
 
 namespace quillbrook {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/one_shot_timer.h"
+#include "base/one_shot_timer.h"
 #include "flash/flash_state.h"
 
 namespace quillbrook {

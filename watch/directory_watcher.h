@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 
 namespace quillbrook {
 

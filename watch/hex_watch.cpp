@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "watch/path_split.h"
+#include "base/path_text.h"
 
 namespace quillbrook {
 

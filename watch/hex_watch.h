@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "watch/directory_watcher.h"
 
 namespace quillbrook {

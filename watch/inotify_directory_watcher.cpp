@@ -24,7 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/unique_fd.h"
+#include "base/path_text.h"
+#include "base/unique_fd.h"
 #include "watch/inotify_batch.h"
 
 namespace quillbrook {
@@ -44,15 +45,8 @@ constexpr std::uint32_t kAncestorMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | 
 // Large enough for many events per read; one event takes at most 16 + 256 bytes.
 constexpr std::size_t kReadBufferSize = 4096;
 
-std::string WithTrailingSlash(const std::string& directory) {
-  if (!directory.empty() && directory.back() == '/') {
-    return directory;
-  }
-  return directory + '/';
-}
-
 std::string Absolute(const std::string& directory) {
-  if (!directory.empty() && directory.front() == '/') {
+  if (IsAbsolutePath(directory)) {
     return directory;
   }
   std::string current(PATH_MAX, '\0');
@@ -60,7 +54,7 @@ std::string Absolute(const std::string& directory) {
     return {};
   }
   current.resize(std::strlen(current.c_str()));
-  return WithTrailingSlash(current) + directory;
+  return WithTrailingSeparator(current) + directory;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -92,7 +86,7 @@ Armed Arm(int fd, const std::string& absolute, InotifyWatches& watches) {
     if (wd >= 0) {
       armed.ancestors[wd] = entry;
     }
-    const std::string next = WithTrailingSlash(reached) + entry;
+    const std::string next = WithTrailingSeparator(reached) + entry;
     if (!IsDirectory(next)) {
       struct stat info {};
       if (at >= absolute.size() && ::stat(next.c_str(), &info) == 0) {
@@ -137,7 +131,8 @@ std::vector<ChangeRecord> FilesIn(const std::string& absolute, const std::string
       continue;
     }
     struct stat info {};
-    if (::stat((WithTrailingSlash(absolute) + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::stat((WithTrailingSeparator(absolute) + name).c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
       records.push_back({kFileModified, reported + name});
     }
   }
@@ -298,7 +293,7 @@ bool InotifyDirectoryWatcher::Start(const std::string& directory) {
   try {
     running->worker = std::thread(RunWorker, std::ref(mainThread_), running->watch,
                                   running->inotifyFd.get(), running->wakeFd.get(),
-                                  WithTrailingSlash(directory), absolute, std::move(watches));
+                                  WithTrailingSeparator(directory), absolute, std::move(watches));
   } catch (const std::system_error&) {
     return false;
   }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "watch/directory_watcher.h"
 
 namespace quillbrook {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/program_options.h"
 #include "app/qt_platform_choice.h"
 #include "app/start_up.h"
 

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "flash/command_line.h"
+#include "flash/avrdude_command_line.h"
 #include "tests/flash/fake_record.h"
 #include "tests/flash/file_fixtures.h"
 

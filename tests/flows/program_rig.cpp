@@ -8,8 +8,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "base/path_text.h"
 #include "tests/support/fake_serial_ports.h"
-#include "watch/path_split.h"
 
 extern char** environ;
 

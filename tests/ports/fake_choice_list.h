@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/choice_list_view.h"
+#include "base/choice_list_view.h"
 
 namespace quillbrook::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "flash/command_line.h"
+#include "flash/avrdude_command_line.h"
 #include "settings/example_board_types.h"
 #include "settings/settings_file.h"
 #include "tests/support/temp_dir.h"

@@ -21,11 +21,9 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-TEST(SettingsFileTest, KnowsItsPathAndDirectory) {
+TEST(SettingsFileTest, KnowsItsPath) {
   const SettingsFile settings("/opt/quillbrook/quillbrook.ini");
   EXPECT_EQ(settings.path(), "/opt/quillbrook/quillbrook.ini");
-  EXPECT_EQ(settings.directory(), "/opt/quillbrook/");
-  EXPECT_EQ(SettingsFile("quillbrook.ini").directory(), "");
 }
 
 TEST(SettingsFileTest, PrimitivesWorkOnTheFileWithTheProgramsKeys) {

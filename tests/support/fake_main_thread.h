@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 
 namespace quillbrook::testing {
 

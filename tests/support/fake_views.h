@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/choice_list_view.h"
+#include "base/choice_list_view.h"
 #include "flash/flash_modes.h"
 #include "flash/flash_state.h"
 #include "tests/support/journal.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/one_shot_timer.h"
+#include "base/one_shot_timer.h"
 
 namespace quillbrook::testing {
 

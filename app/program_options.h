@@ -1,4 +1,4 @@
-// command_line.h: reads the command line: the information box, help, version, Qt's own options.
+// program_options.h: reads the command line: the information box, help, version, Qt's own options.
 #pragma once
 
 #include <string>

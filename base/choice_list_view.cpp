@@ -1,7 +1,7 @@
 // choice_list_view.cpp: a drop-down list the user can only pick from, as the core sees it.
-#include "app/choice_list_view.h"
+#include "base/choice_list_view.h"
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace quillbrook {
 

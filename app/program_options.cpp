@@ -1,5 +1,6 @@
-// command_line.cpp: reads the command line: the information box, help, version, Qt's own options.
-#include "app/command_line.h"
+// program_options.cpp: reads the command line: the information box, help, version, Qt's own
+// options.
+#include "app/program_options.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
-// mode_buttons_view.cpp: the four mode buttons of the window as the core's mode switches.
-#include "ui/mode_buttons_view.h"
+// mode_buttons_widget_view.cpp: the four mode buttons of the window as the core's mode switches.
+#include "ui/mode_buttons_widget_view.h"
 
 #include "ui/image_button.h"
 #include "ui/main_window.h"

@@ -1,5 +1,5 @@
 // unique_fd.cpp: a file descriptor that closes itself.
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <unistd.h>
 

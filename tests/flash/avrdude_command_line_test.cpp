@@ -1,5 +1,5 @@
-// command_line_test.cpp: splitting and stripping avrdude's command line.
-#include "flash/command_line.h"
+// avrdude_command_line_test.cpp: splitting and stripping avrdude's command line.
+#include "flash/avrdude_command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-// mode_buttons_view.h: the four mode buttons of the window as the core's mode switches.
+// mode_buttons_widget_view.h: the four mode buttons of the window as the core's mode switches.
 #pragma once
 
-#include "flash/flash_modes.h"
+#include "flash/mode_buttons_view.h"
 
 namespace quillbrook {
 

@@ -1,4 +1,5 @@
-// command_line.h: avrdude's command line, built as one string and split into program arguments.
+// avrdude_command_line.h: avrdude's command line, built as one string and split into program
+// arguments.
 #pragma once
 
 #include <string>

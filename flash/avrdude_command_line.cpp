@@ -1,5 +1,5 @@
-// command_line.cpp: splitting and stripping of avrdude's command line.
-#include "flash/command_line.h"
+// avrdude_command_line.cpp: splitting and stripping of avrdude's command line.
+#include "flash/avrdude_command_line.h"
 
 #include "flash/param_template.h"
 
