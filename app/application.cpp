@@ -14,6 +14,7 @@
 #include "ports/port_holders.h"
 #include "ports/serial_port_source.h"
 #include "settings/settings_location.h"
+#include "settings/settings_places.h"
 #include "settings/window_position.h"
 #include "ui/drop_down_list.h"
 #include "ui/hex_path_edit.h"

@@ -7,7 +7,7 @@
 #include "app/panel_claim.h"
 #include "app/program_options.h"
 #include "app/qt_platform_choice.h"
-#include "flash/log_runner_posix.h"
+#include "flash/log_runner_linux.h"
 #include "settings/settings_location.h"
 
 #include <cstdlib>

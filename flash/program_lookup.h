@@ -1,4 +1,4 @@
-// program_lookup.h: finds avrdude and the terminal emulator as full paths before they are started.
+// program_lookup.h: finds a program as a full path before it is started.
 #pragma once
 
 #include <optional>
@@ -15,11 +15,5 @@ namespace quillbrook {
 // fits.
 std::optional<std::string> FindProgram(std::string_view name, std::string_view programDirectory,
                                        std::string_view searchPath);
-
-// The terminal emulator that shows avrdude's log: `preferred` (the user's $TERMINAL) when it is
-// set and found, else x-terminal-emulator, else xterm, each looked up by FindProgram.
-std::optional<std::string> FindTerminalEmulator(std::string_view preferred,
-                                                std::string_view programDirectory,
-                                                std::string_view searchPath);
 
 }  // namespace quillbrook

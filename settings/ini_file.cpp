@@ -2,200 +2,25 @@
 // whole.
 #include "settings/ini_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
-#include "base/unique_fd.h"
 #include "settings/ini_encoding.h"
+#include "settings/ini_file_io.h"
 #include "settings/ini_text.h"
 
 namespace quillbrook {
-namespace {
-
-bool IsRegularFile(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Reads the whole file from offset 0.
-bool ReadAll(int fd, std::string& out) {
-  out.clear();
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    out.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char buffer[65536];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (got == 0) {
-      return true;
-    }
-    out.append(buffer, static_cast<std::size_t>(got));
-    offset += got;
-  }
-}
-
-// Writes all of data at offset 0. Normally one pwrite; it only loops when the system takes less.
-bool WriteAll(int fd, std::string_view data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t put =
-        ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (put == 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// The file as read for an update: its text and what identifies that version of it.
-struct ReadVersion {
-  bool missing = false;
-  std::string content;
-  struct stat info {};
-};
-
-bool SameVersion(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// The mode a new file gets: 0666 less the umask, read without changing it for good.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
-IniFile::Replaced IniFile::ReplaceWithUpdate(const std::filesystem::path& target,
-                                             std::string_view section, std::string_view key,
-                                             std::string_view value) {
-  const std::filesystem::path directory = target.parent_path();
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  ReadVersion read;
-  // Writers take turns on an advisory lock of the file itself, as other tools would. The lock is
-  // on the version that was there when it was opened: one replaced meanwhile is opened anew.
-  // O_NONBLOCK keeps a FIFO at the path from blocking the open; it is refused as irregular.
-  UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
-    if (errno != ENOENT) {
-      return Replaced::kFailed;
-    }
-    read.missing = true;  // created below without replacing anything that appears meanwhile
-  } else {
-    if (::fstat(fd.get(), &read.info) != 0 || !S_ISREG(read.info.st_mode)) {
-      return Replaced::kFailed;
-    }
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        return Replaced::kFailed;
-      }
-    }
-    struct stat current {};
-    if (::stat(target.c_str(), &current) != 0 || current.st_ino != read.info.st_ino ||
-        current.st_dev != read.info.st_dev) {
-      return Replaced::kChangedMeanwhile;
-    }
-    if (!ReadAll(fd.get(), read.content)) {
-      return Replaced::kFailed;  // writing what could not be read would lose it
-    }
-    if (::fstat(fd.get(), &read.info) != 0) {
-      return Replaced::kFailed;
-    }
-  }
-  const DecodedIni decoded = DecodeIniBytes(read.content);
-  if (!decoded.writable) {
-    return Replaced::kFailed;  // writing it back would change what the user wrote
-  }
-  const std::optional<std::string> updated = SetIniValue(decoded.text, section, key, value);
-  if (!updated) {
-    return Replaced::kFailed;
-  }
-  // In the file's own encoding: never 8-bit text into a UTF-16 file.
-  const std::string bytes = EncodeIniText(*updated, decoded.encoding);
-
-  // The new version goes into a file of its own beside the old one; a full disk or a failure here
-  // leaves the old version whole.
-  std::string hiddenName = ".";
-  hiddenName += target.filename().string();
-  hiddenName += ".XXXXXX";
-  std::string temporary = (directory / hiddenName).string();
-  const UniqueFd fresh(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fresh.valid()) {
-    return Replaced::kFailed;
-  }
-  const auto discard = [&] {
-    ::unlink(temporary.c_str());
-    return Replaced::kFailed;
-  };
-  const mode_t mode = read.missing ? NewFileMode() : (read.info.st_mode & 07777);
-  if (::fchmod(fresh.get(), mode) != 0) {
-    return discard();
-  }
-  if (!read.missing && (read.info.st_uid != ::geteuid() || read.info.st_gid != ::getegid())) {
-    // Only a privileged writer may keep another owner; the others keep what they can.
-    static_cast<void>(::fchown(fresh.get(), read.info.st_uid, read.info.st_gid));
-  }
-  if (!WriteAll(fresh.get(), bytes) || ::fsync(fresh.get()) != 0) {
-    return discard();
-  }
-  // Replaced only if the file is still the version read: another writer's version is read anew.
-  struct stat now {};
-  const bool present = ::stat(target.c_str(), &now) == 0;
-  if (read.missing ? present : (!present || !SameVersion(now, read.info))) {
-    ::unlink(temporary.c_str());
-    return Replaced::kChangedMeanwhile;
-  }
-  const int renamed = read.missing ? ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
-                                                 target.c_str(), RENAME_NOREPLACE)
-                                   : ::rename(temporary.c_str(), target.c_str());
-  if (renamed != 0) {
-    const bool appeared = errno == EEXIST;
-    ::unlink(temporary.c_str());
-    return appeared ? Replaced::kChangedMeanwhile : Replaced::kFailed;
-  }
-  return Replaced::kDone;
-}
-
 std::optional<std::string> IniFile::Load() const {
-  // O_NONBLOCK keeps a FIFO at the path from blocking the open; it is then refused as irregular.
-  UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid() || !IsRegularFile(fd.get())) {
+  const std::optional<std::string> bytes = ReadWholeFile(path_);
+  if (!bytes) {
     return std::nullopt;
   }
-  std::string content;
-  if (!ReadAll(fd.get(), content)) {
-    return std::nullopt;
-  }
-  return DecodeIniBytes(content).text;
+  return DecodeIniBytes(*bytes).text;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key) const {
@@ -226,13 +51,26 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
   if (error) {
     return false;
   }
+  const auto withValue =
+      [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+    const DecodedIni decoded = DecodeIniBytes(current.value_or(std::string()));
+    if (!decoded.writable) {
+      return std::nullopt;  // writing it back would change what the user wrote
+    }
+    const std::optional<std::string> updated = SetIniValue(decoded.text, section, key, value);
+    if (!updated) {
+      return std::nullopt;
+    }
+    // In the file's own encoding: never 8-bit text into a UTF-16 file.
+    return EncodeIniText(*updated, decoded.encoding);
+  };
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    switch (ReplaceWithUpdate(target, section, key, value)) {
-      case Replaced::kDone:
+    switch (ReplaceFileVersion(target.string(), withValue)) {
+      case FileReplaced::kDone:
         return true;
-      case Replaced::kFailed:
+      case FileReplaced::kFailed:
         return false;
-      case Replaced::kChangedMeanwhile:
+      case FileReplaced::kChangedMeanwhile:
         break;  // another writer came between the read and the rename: read its version anew
     }
   }
@@ -257,19 +95,7 @@ std::vector<std::string> IniFile::ListSections() const {
 }
 
 bool IniFile::CreateIfMissing(std::string_view initialText) {
-  const std::filesystem::path directory = std::filesystem::path(path_).parent_path();
-  std::error_code error;
-  if (!directory.empty()) {
-    std::filesystem::create_directories(directory, error);
-  }
-  // O_EXCL: a file that appears meanwhile (another instance, the user's editor) is never
-  // overwritten.
-  UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    struct stat info {};
-    return errno == EEXIST && ::stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  }
-  return WriteAll(fd.get(), initialText) && fd.Close();
+  return CreateFileIfMissing(path_, initialText);
 }
 
 }  // namespace quillbrook

@@ -2,7 +2,6 @@
 // whole.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +50,6 @@ class IniFile {
   std::optional<std::string> Load() const;
 
   static constexpr int kWriteAttempts = 8;
-  enum class Replaced { kDone, kFailed, kChangedMeanwhile };
-  static Replaced ReplaceWithUpdate(const std::filesystem::path& target, std::string_view section,
-                                    std::string_view key, std::string_view value);
 
   std::string path_;
 };

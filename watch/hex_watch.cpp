@@ -7,13 +7,6 @@
 
 namespace quillbrook {
 
-HexWatch::HexWatch(MainThread& mainThread, std::function<void()> hexChanged)
-    : HexWatch(
-          [&mainThread](DirectoryWatcher::ChangeHandler onChange) {
-            return CreateDirectoryWatcher(mainThread, std::move(onChange));
-          },
-          std::move(hexChanged)) {}
-
 HexWatch::HexWatch(WatcherFactory createWatcher, std::function<void()> hexChanged)
     : createWatcher_(std::move(createWatcher)), hexChanged_(std::move(hexChanged)) {}
 

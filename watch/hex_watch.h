@@ -19,8 +19,6 @@ class HexWatch {
   using WatcherFactory =
       std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)>;
 
-  // Watches through this platform's directory watcher, which hands its batches to mainThread.
-  HexWatch(MainThread& mainThread, std::function<void()> hexChanged);
   // Watches through the watchers that createWatcher returns, one per directory.
   HexWatch(WatcherFactory createWatcher, std::function<void()> hexChanged);
 

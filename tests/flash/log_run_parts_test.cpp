@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flash/log_run_protocol.h"
-#include "flash/terminal_command.h"
+#include "flash/terminal_command_linux.h"
 
 namespace quillbrook {
 namespace {

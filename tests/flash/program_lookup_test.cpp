@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "flash/terminal_command_linux.h"
 #include "tests/flash/file_fixtures.h"
 
 namespace quillbrook {

@@ -1,10 +1,13 @@
-// settings_location_test.cpp: the choice of the settings file's path from injected inputs.
+// settings_location_test.cpp: the choice of the settings file's path from injected inputs, with
+// the user's config directory by the XDG rules.
 #include "settings/settings_location.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+
+#include "settings/settings_places_linux.h"
 
 namespace quillbrook {
 namespace {
@@ -26,8 +29,9 @@ class SettingsLocationTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(SettingsLocationTest, ChoosesThePath) {
   const LocationCase& c = GetParam();
-  EXPECT_EQ(ChooseSettingsPath(c.programDirectory, c.writable, c.xdgConfigHome, c.home),
-            c.expected);
+  EXPECT_EQ(
+      ChooseSettingsPath(c.programDirectory, c.writable, XdgConfigHome(c.xdgConfigHome, c.home)),
+      c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/watch/change_record_printer.h"
-#include "watch/inotify_batch.h"
+#include "watch/inotify_batch_linux.h"
 
 namespace quillbrook {
 namespace {

@@ -1,6 +1,6 @@
-// log_runner_posix.cpp: the program's private mode inside the terminal: runs avrdude with its log
+// log_runner_linux.cpp: the program's private mode inside the terminal: runs avrdude with its log
 // on screen and tells the waiting program how it went.
-#include "flash/log_runner_posix.h"
+#include "flash/log_runner_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -21,8 +21,8 @@
 
 #include "base/unique_fd.h"
 #include "flash/log_run_protocol.h"
-#include "flash/pipe_posix.h"
-#include "flash/process_spawn_posix.h"
+#include "flash/pipe_linux.h"
+#include "flash/process_spawn_linux.h"
 
 namespace quillbrook {
 

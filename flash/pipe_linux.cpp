@@ -1,5 +1,5 @@
-// pipe_posix.cpp: pipes that no started program inherits.
-#include "flash/pipe_posix.h"
+// pipe_linux.cpp: pipes that no started program inherits.
+#include "flash/pipe_linux.h"
 
 #include <fcntl.h>
 #include <unistd.h>

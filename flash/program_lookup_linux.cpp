@@ -1,4 +1,4 @@
-// program_lookup_posix.cpp: program lookup on POSIX, over ':'-separated PATH entries.
+// program_lookup_linux.cpp: program lookup on Linux, over ':'-separated PATH entries.
 #include "flash/program_lookup.h"
 
 #include <fcntl.h>
@@ -63,18 +63,6 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view p
     }
     start = end + 1;
   }
-}
-
-std::optional<std::string> FindTerminalEmulator(std::string_view preferred,
-                                                std::string_view programDirectory,
-                                                std::string_view searchPath) {
-  for (const std::string_view name :
-       {preferred, std::string_view("x-terminal-emulator"), std::string_view("xterm")}) {
-    if (std::optional<std::string> found = FindProgram(name, programDirectory, searchPath)) {
-      return found;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace quillbrook

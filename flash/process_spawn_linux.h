@@ -1,4 +1,4 @@
-// process_spawn_posix.h: starts a program directly, never through a shell, and reaps it.
+// process_spawn_linux.h: starts a program directly, never through a shell, and reaps it.
 #pragma once
 
 #include <sys/types.h>

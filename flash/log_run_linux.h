@@ -1,4 +1,4 @@
-// log_run_posix.h: one avrdude run with its log in a terminal, followed from the program's side.
+// log_run_linux.h: one avrdude run with its log in a terminal, followed from the program's side.
 #pragma once
 
 #include <sys/types.h>
@@ -18,12 +18,12 @@
 namespace quillbrook {
 
 // Starts a terminal that runs the log runner (our own program in its private mode, see
-// log_runner_posix.h) and follows the run through a socket in a private directory, not through
+// log_runner_linux.h) and follows the run through a socket in a private directory, not through
 // the terminal's process: many terminals return at once because a server of theirs opens the
 // window. A reader thread blocks in poll() on the socket, the terminal's exit and a wake-up; it
 // hands over avrdude's error output as it comes and then how avrdude ended. It also reaps the
 // terminal, whenever that ends.
-class PosixLogRun {
+class LinuxLogRun {
  public:
   using ErrorOutputHandler = std::function<void(std::string chunk)>;
   using EndHandler = std::function<void(RunEnd end)>;
@@ -34,20 +34,20 @@ class PosixLogRun {
   // terminalArgv: the terminal and what makes it run `runner <socket> <avrdude> <arguments>`,
   // built by the caller around the socket path given to it. Null when the socket, the terminal
   // or the reader could not be created; nothing is left running then.
-  static std::unique_ptr<PosixLogRun> Start(
+  static std::unique_ptr<LinuxLogRun> Start(
       const std::function<std::vector<std::string>(const std::string& socketPath)>& terminalArgv,
       ErrorOutputHandler onErrorOutput, EndHandler onEnded);
 
   // Ends the run: the runner learns of it by its socket closing and kills avrdude; a terminal that
   // is still our child is killed. Once it returns, no handler call of this run is running or will
   // follow; the handlers must therefore not wait for this thread.
-  ~PosixLogRun();
+  ~LinuxLogRun();
 
-  PosixLogRun(const PosixLogRun&) = delete;
-  PosixLogRun& operator=(const PosixLogRun&) = delete;
+  LinuxLogRun(const LinuxLogRun&) = delete;
+  LinuxLogRun& operator=(const LinuxLogRun&) = delete;
 
  private:
-  PosixLogRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded);
+  LinuxLogRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded);
 
   void Follow();
   void FollowRunner();

@@ -1,4 +1,4 @@
-// pipe_posix.h: pipes that no started program inherits.
+// pipe_linux.h: pipes that no started program inherits.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,4 @@
-// hidden_run_posix.h: one avrdude run without log: its process, its pipes and its output reader.
+// hidden_run_linux.h: one avrdude run without log: its process, its pipes and its output reader.
 #pragma once
 
 #include <sys/types.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "flash/avrdude_launcher.h"
-#include "flash/pipe_posix.h"
+#include "flash/pipe_linux.h"
 
 namespace quillbrook {
 
@@ -24,7 +24,7 @@ namespace quillbrook {
 // pipes are at end-of-file and the process is reaped, so an idle run costs no thread and no CPU;
 // its last act then is to hand over how the process ended, after every chunk of its output.
 // The pipes and the reader belong to this run alone, so nothing of one run can reach the next.
-class PosixHiddenRun {
+class LinuxHiddenRun {
  public:
   using ErrorOutputHandler = std::function<void(std::string chunk)>;
   // How the process ended, from its wait status.
@@ -35,20 +35,20 @@ class PosixHiddenRun {
   // Starts argv (argv[0] a full path). The handlers run on the reader thread; onEnded is not called
   // for a run that is ended by its destruction. Null when the pipes, the process or the reader
   // could not be created; nothing is left running then.
-  static std::unique_ptr<PosixHiddenRun> Start(const std::vector<std::string>& argv,
+  static std::unique_ptr<LinuxHiddenRun> Start(const std::vector<std::string>& argv,
                                                ErrorOutputHandler onErrorOutput,
                                                EndHandler onEnded);
 
   // Ends the run: kills the process group unless the process was reaped already, wakes and joins
   // the reader, reaps the process and closes the pipes. Once it returns, no handler call of this
   // run is running or will follow. The handler must therefore not wait for this thread.
-  ~PosixHiddenRun();
+  ~LinuxHiddenRun();
 
-  PosixHiddenRun(const PosixHiddenRun&) = delete;
-  PosixHiddenRun& operator=(const PosixHiddenRun&) = delete;
+  LinuxHiddenRun(const LinuxHiddenRun&) = delete;
+  LinuxHiddenRun& operator=(const LinuxHiddenRun&) = delete;
 
  private:
-  PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded);
+  LinuxHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded);
 
   void ReadOutput();
   void Kill();

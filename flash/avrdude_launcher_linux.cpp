@@ -1,5 +1,5 @@
-// avrdude_launcher_posix.cpp: the two ways of running avrdude on Linux, and their environment.
-#include "flash/avrdude_launcher_posix.h"
+// avrdude_launcher_linux.cpp: the two ways of running avrdude on Linux, and their environment.
+#include "flash/avrdude_launcher_linux.h"
 
 #include <stdlib.h>
 #include <sys/types.h>
@@ -11,9 +11,9 @@
 
 #include "flash/avrdude_command_line.h"
 #include "flash/log_run_protocol.h"
-#include "flash/process_spawn_posix.h"
+#include "flash/process_spawn_linux.h"
 #include "flash/program_lookup.h"
-#include "flash/terminal_command.h"
+#include "flash/terminal_command_linux.h"
 
 namespace quillbrook {
 
@@ -59,20 +59,20 @@ LaunchEnvironment ReadLaunchEnvironment(std::string programDirectory, std::strin
   return environment;
 }
 
-PosixAvrdudeLauncher::PosixAvrdudeLauncher(LaunchEnvironment environment, LaunchEvents events)
+LinuxAvrdudeLauncher::LinuxAvrdudeLauncher(LaunchEnvironment environment, LaunchEvents events)
     : environment_(std::move(environment)), events_(std::move(events)) {}
 
 // A hanging avrdude must not outlive the program.
-PosixAvrdudeLauncher::~PosixAvrdudeLauncher() {
+LinuxAvrdudeLauncher::~LinuxAvrdudeLauncher() {
   EndRun();
 }
 
-void PosixAvrdudeLauncher::EndRun() {
+void LinuxAvrdudeLauncher::EndRun() {
   hiddenRun_.reset();
   logRun_.reset();
 }
 
-LaunchResult PosixAvrdudeLauncher::LaunchWithLog(const std::vector<std::string>& arguments,
+LaunchResult LinuxAvrdudeLauncher::LaunchWithLog(const std::vector<std::string>& arguments,
                                                  RunId run) {
   EndRun();
   const std::optional<std::string> avrdude =
@@ -97,12 +97,12 @@ LaunchResult PosixAvrdudeLauncher::LaunchWithLog(const std::vector<std::string>&
     command.insert(command.end(), arguments.begin(), arguments.end());
     return TerminalCommand(*terminal, command);
   };
-  logRun_ = PosixLogRun::Start(terminalArgv, Tagged(events_.errorOutputArrived, run),
+  logRun_ = LinuxLogRun::Start(terminalArgv, Tagged(events_.errorOutputArrived, run),
                                Tagged(events_.runEnded, run));
   return logRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
 }
 
-LaunchResult PosixAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::string>& arguments,
+LaunchResult LinuxAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::string>& arguments,
                                                     RunId run) {
   EndRun();
   const std::optional<std::string> avrdude =
@@ -121,9 +121,14 @@ LaunchResult PosixAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::strin
   }
   argv.push_back(*avrdude);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  hiddenRun_ = PosixHiddenRun::Start(argv, Tagged(events_.errorOutputArrived, run),
+  hiddenRun_ = LinuxHiddenRun::Start(argv, Tagged(events_.errorOutputArrived, run),
                                      Tagged(events_.runEnded, run));
   return hiddenRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+}
+
+std::unique_ptr<AvrdudeLauncher> CreateAvrdudeLauncher(LaunchEnvironment environment,
+                                                       LaunchEvents events) {
+  return std::make_unique<LinuxAvrdudeLauncher>(std::move(environment), std::move(events));
 }
 
 }  // namespace quillbrook

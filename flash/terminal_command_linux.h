@@ -1,7 +1,10 @@
-// terminal_command.h: how each common terminal emulator is told which command to run.
+// terminal_command_linux.h: the terminal emulator that shows avrdude's log, and how each common one
+// is told which command to run.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillbrook {
@@ -12,5 +15,11 @@ namespace quillbrook {
 // bare command for kitty and foot. Known by the file name; an unknown terminal gets "-e".
 std::vector<std::string> TerminalCommand(const std::string& terminal,
                                          const std::vector<std::string>& command);
+
+// The terminal emulator that shows avrdude's log: `preferred` (the user's $TERMINAL) when it is
+// set and found, else x-terminal-emulator, else xterm, each looked up by FindProgram.
+std::optional<std::string> FindTerminalEmulator(std::string_view preferred,
+                                                std::string_view programDirectory,
+                                                std::string_view searchPath);
 
 }  // namespace quillbrook

@@ -1,4 +1,4 @@
-// log_runner_posix.h: the program's private mode inside the terminal: runs avrdude with its log on
+// log_runner_linux.h: the program's private mode inside the terminal: runs avrdude with its log on
 // screen and tells the waiting program how it went.
 #pragma once
 

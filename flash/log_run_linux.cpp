@@ -1,5 +1,5 @@
-// log_run_posix.cpp: one avrdude run with its log in a terminal, followed from the program's side.
-#include "flash/log_run_posix.h"
+// log_run_linux.cpp: one avrdude run with its log in a terminal, followed from the program's side.
+#include "flash/log_run_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <system_error>
 
 #include "flash/log_run_protocol.h"
-#include "flash/process_spawn_posix.h"
+#include "flash/process_spawn_linux.h"
 
 namespace quillbrook {
 
@@ -64,13 +64,13 @@ std::optional<RunEnd> ParseEnd(const std::string& payload) {
 
 }  // namespace
 
-PosixLogRun::PosixLogRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded)
+LinuxLogRun::LinuxLogRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded)
     : onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
 
-std::unique_ptr<PosixLogRun> PosixLogRun::Start(
+std::unique_ptr<LinuxLogRun> LinuxLogRun::Start(
     const std::function<std::vector<std::string>(const std::string& socketPath)>& terminalArgv,
     ErrorOutputHandler onErrorOutput, EndHandler onEnded) {
-  std::unique_ptr<PosixLogRun> run(new PosixLogRun(std::move(onErrorOutput), std::move(onEnded)));
+  std::unique_ptr<LinuxLogRun> run(new LinuxLogRun(std::move(onErrorOutput), std::move(onEnded)));
   run->directory_ = MakePrivateDirectory();
   if (run->directory_.empty()) {
     return nullptr;
@@ -91,14 +91,14 @@ std::unique_ptr<PosixLogRun> PosixLogRun::Start(
     return nullptr;
   }
   try {
-    run->reader_ = std::thread(&PosixLogRun::Follow, run.get());
+    run->reader_ = std::thread(&LinuxLogRun::Follow, run.get());
   } catch (const std::system_error&) {
     return nullptr;
   }
   return run;
 }
 
-PosixLogRun::~PosixLogRun() {
+LinuxLogRun::~LinuxLogRun() {
   ending_.store(true);
   if (reader_.joinable()) {
     ::eventfd_write(wake_.get(), 1);
@@ -122,7 +122,7 @@ PosixLogRun::~PosixLogRun() {
   }
 }
 
-void PosixLogRun::ReapTerminal() {
+void LinuxLogRun::ReapTerminal() {
   const std::lock_guard lock(reapMutex_);
   if (terminal_ <= 0 || terminalReaped_) {
     return;
@@ -131,13 +131,13 @@ void PosixLogRun::ReapTerminal() {
   terminalReaped_ = true;
 }
 
-void PosixLogRun::End(RunEnd end) {
+void LinuxLogRun::End(RunEnd end) {
   if (onEnded_ && !ending_.load()) {
     onEnded_(std::move(end));
   }
 }
 
-void PosixLogRun::AwaitTerminal() {
+void LinuxLogRun::AwaitTerminal() {
   // The run is over; a terminal that keeps a failure's log open for reading is still reaped when
   // the user closes it.
   std::array<pollfd, 2> watched{};
@@ -162,12 +162,12 @@ void PosixLogRun::AwaitTerminal() {
   }
 }
 
-void PosixLogRun::Follow() {
+void LinuxLogRun::Follow() {
   FollowRunner();
   AwaitTerminal();
 }
 
-void PosixLogRun::FollowRunner() {
+void LinuxLogRun::FollowRunner() {
   enum : std::size_t { kSocket, kTerminalExit, kWake, kWatchedCount };
   std::array<pollfd, kWatchedCount> watched{};
   watched[kSocket] = {listener_.get(), POLLIN, 0};

@@ -1,9 +1,12 @@
-// terminal_command.cpp: how each common terminal emulator is told which command to run.
-#include "flash/terminal_command.h"
+// terminal_command_linux.cpp: the terminal emulator that shows avrdude's log, and how each common
+// one is told which command to run.
+#include "flash/terminal_command_linux.h"
 
 #include <array>
 #include <string_view>
 #include <utility>
+
+#include "flash/program_lookup.h"
 
 namespace quillbrook {
 
@@ -49,6 +52,18 @@ std::vector<std::string> TerminalCommand(const std::string& terminal,
   argv.insert(argv.end(), before.begin(), before.end());
   argv.insert(argv.end(), command.begin(), command.end());
   return argv;
+}
+
+std::optional<std::string> FindTerminalEmulator(std::string_view preferred,
+                                                std::string_view programDirectory,
+                                                std::string_view searchPath) {
+  for (const std::string_view name :
+       {preferred, std::string_view("x-terminal-emulator"), std::string_view("xterm")}) {
+    if (std::optional<std::string> found = FindProgram(name, programDirectory, searchPath)) {
+      return found;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillbrook

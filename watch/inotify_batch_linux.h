@@ -1,5 +1,5 @@
-// inotify_batch.h: turns the bytes of one read of an inotify descriptor into one batch of change
-// records.
+// inotify_batch_linux.h: turns the bytes of one read of an inotify descriptor into one batch of
+// change records.
 #pragma once
 
 #include <cstddef>

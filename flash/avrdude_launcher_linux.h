@@ -1,4 +1,4 @@
-// avrdude_launcher_posix.h: the avrdude launcher on Linux: a terminal for the log, pipes without.
+// avrdude_launcher_linux.h: the avrdude launcher on Linux: a terminal for the log, pipes without.
 #pragma once
 
 #include <memory>
@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "flash/avrdude_launcher.h"
-#include "flash/hidden_run_posix.h"
-#include "flash/log_run_posix.h"
+#include "flash/hidden_run_linux.h"
+#include "flash/log_run_linux.h"
 
 namespace quillbrook {
 
 // Call it from one thread only (the main thread); the events come on the runs' reader threads.
-class PosixAvrdudeLauncher final : public AvrdudeLauncher {
+class LinuxAvrdudeLauncher final : public AvrdudeLauncher {
  public:
-  PosixAvrdudeLauncher(LaunchEnvironment environment, LaunchEvents events);
-  ~PosixAvrdudeLauncher() override;
+  LinuxAvrdudeLauncher(LaunchEnvironment environment, LaunchEvents events);
+  ~LinuxAvrdudeLauncher() override;
 
-  PosixAvrdudeLauncher(const PosixAvrdudeLauncher&) = delete;
-  PosixAvrdudeLauncher& operator=(const PosixAvrdudeLauncher&) = delete;
+  LinuxAvrdudeLauncher(const LinuxAvrdudeLauncher&) = delete;
+  LinuxAvrdudeLauncher& operator=(const LinuxAvrdudeLauncher&) = delete;
 
   LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) override;
   LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) override;
@@ -28,8 +28,8 @@ class PosixAvrdudeLauncher final : public AvrdudeLauncher {
   const LaunchEnvironment environment_;
   const LaunchEvents events_;
   // The recorded run: at most one of the two at a time.
-  std::unique_ptr<PosixHiddenRun> hiddenRun_;
-  std::unique_ptr<PosixLogRun> logRun_;
+  std::unique_ptr<LinuxHiddenRun> hiddenRun_;
+  std::unique_ptr<LinuxLogRun> logRun_;
 };
 
 }  // namespace quillbrook

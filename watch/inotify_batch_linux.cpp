@@ -1,6 +1,6 @@
-// inotify_batch.cpp: turns the bytes of one read of an inotify descriptor into one batch of change
-// records.
-#include "watch/inotify_batch.h"
+// inotify_batch_linux.cpp: turns the bytes of one read of an inotify descriptor into one batch of
+// change records.
+#include "watch/inotify_batch_linux.h"
 
 #include <sys/inotify.h>
 

@@ -1,6 +1,6 @@
-// inotify_directory_watcher.cpp: the directory watcher on Linux inotify, one worker thread per
+// directory_watcher_linux.cpp: the directory watcher on Linux inotify, one worker thread per
 // watch.
-#include "watch/inotify_directory_watcher.h"
+#include "watch/directory_watcher.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -26,7 +26,8 @@
 
 #include "base/path_text.h"
 #include "base/unique_fd.h"
-#include "watch/inotify_batch.h"
+#include "watch/change_hand_over.h"
+#include "watch/inotify_batch_linux.h"
 
 namespace quillbrook {
 namespace {
@@ -140,73 +141,10 @@ std::vector<ChangeRecord> FilesIn(const std::string& absolute, const std::string
   return records;
 }
 
-// What one watch shares between its worker, the batches it has posted and the watcher. Stop sets
-// `stopped` on the main thread, and every batch checks it there before each record, so nothing of
-// a stopped watch reaches the handler, even from a batch that was queued before.
-struct WatchState {
-  explicit WatchState(std::shared_ptr<const DirectoryWatcher::ChangeHandler> handler)
-      : onChange(std::move(handler)) {}
-
-  bool IsStopped() {
-    std::lock_guard lock(mutex);
-    return stopped;
-  }
-
-  void MarkStopped() {
-    {
-      std::lock_guard lock(mutex);
-      stopped = true;
-    }
-    changed.notify_all();
-  }
-
-  void FinishBatch() {
-    {
-      std::lock_guard lock(mutex);
-      batchDone = true;
-    }
-    changed.notify_all();
-  }
-
-  const std::shared_ptr<const DirectoryWatcher::ChangeHandler> onChange;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stopped = false;
-  bool batchDone = false;
-};
-
-// Runs on the main thread.
-void Deliver(WatchState& watch, const std::vector<ChangeRecord>& records) {
-  for (const ChangeRecord& record : records) {
-    if (watch.IsStopped()) {
-      break;
-    }
-    (*watch.onChange)(record.action, record.fullPath);
-  }
-  watch.FinishBatch();
-}
-
-// Posts the batch and waits until the main thread has run it or the watch is stopped. False when
-// the watch was stopped.
-bool HandOver(MainThread& mainThread, const std::shared_ptr<WatchState>& watch,
-              std::vector<ChangeRecord> records) {
-  {
-    std::lock_guard lock(watch->mutex);
-    if (watch->stopped) {
-      return false;
-    }
-    watch->batchDone = false;
-  }
-  mainThread.Post([watch, records = std::move(records)] { Deliver(*watch, records); });
-  std::unique_lock lock(watch->mutex);
-  watch->changed.wait(lock, [&] { return watch->batchDone || watch->stopped; });
-  return !watch->stopped;
-}
-
 // The worker of one watch. It ends when woken through wakeFd, when the watch is stopped during a
 // hand-over, or when the descriptor fails. A directory that goes away, or whose path comes to lead
 // elsewhere, is found again as soon as it exists.
-void RunWorker(MainThread& mainThread, std::shared_ptr<WatchState> watch, int inotifyFd, int wakeFd,
+void RunWorker(std::shared_ptr<ChangeHandOver> handOver, int inotifyFd, int wakeFd,
                std::string directory, std::string absolute, InotifyWatches watches) {
   alignas(inotify_event) std::array<std::byte, kReadBufferSize> buffer;
   std::array<pollfd, 2> fds{{{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}}};
@@ -230,7 +168,7 @@ void RunWorker(MainThread& mainThread, std::shared_ptr<WatchState> watch, int in
     InotifyBatch batch =
         DecodeInotifyBatch(std::span<const std::byte>(buffer.data(), static_cast<std::size_t>(got)),
                            directory, watches);
-    if (!batch.records.empty() && !HandOver(mainThread, watch, std::move(batch.records))) {
+    if (!batch.records.empty() && !handOver->HandOver(std::move(batch.records))) {
       return;
     }
     if (!batch.watchEnded && !batch.pathChanged) {
@@ -242,23 +180,39 @@ void RunWorker(MainThread& mainThread, std::shared_ptr<WatchState> watch, int in
     }
     if (Arm(inotifyFd, absolute, watches) == Armed::kWatching && watches.directory != before) {
       std::vector<ChangeRecord> present = FilesIn(absolute, directory);
-      if (!present.empty() && !HandOver(mainThread, watch, std::move(present))) {
+      if (!present.empty() && !handOver->HandOver(std::move(present))) {
         return;
       }
     }
   }
 }
 
-}  // namespace
+// Start opens the inotify watch itself, so a false result is known at once and nothing written
+// after Start returns is missed. Between changes the worker sleeps in poll() without a time-out;
+// Stop wakes it through an eventfd, or through the hand-over when it waits for the main thread,
+// and joins it.
+class InotifyDirectoryWatcher : public DirectoryWatcher {
+ public:
+  InotifyDirectoryWatcher(MainThread& mainThread, ChangeHandler onChange);
+  ~InotifyDirectoryWatcher() override;
 
-struct InotifyDirectoryWatcher::Running {
-  Running(UniqueFd inotify, UniqueFd wake, std::shared_ptr<WatchState> state)
-      : inotifyFd(std::move(inotify)), wakeFd(std::move(wake)), watch(std::move(state)) {}
+  InotifyDirectoryWatcher(const InotifyDirectoryWatcher&) = delete;
+  InotifyDirectoryWatcher& operator=(const InotifyDirectoryWatcher&) = delete;
 
-  UniqueFd inotifyFd;
-  UniqueFd wakeFd;
-  std::shared_ptr<WatchState> watch;
-  std::thread worker;
+  bool Start(const std::string& directory) override;
+  void Stop() override;
+
+ private:
+  struct Running {
+    UniqueFd inotifyFd;
+    UniqueFd wakeFd;
+    std::shared_ptr<ChangeHandOver> handOver;
+    std::thread worker;
+  };
+
+  MainThread& mainThread_;
+  const std::shared_ptr<const ChangeHandler> onChange_;
+  std::unique_ptr<Running> running_;
 };
 
 InotifyDirectoryWatcher::InotifyDirectoryWatcher(MainThread& mainThread, ChangeHandler onChange)
@@ -288,12 +242,13 @@ bool InotifyDirectoryWatcher::Start(const std::string& directory) {
   if (!wakeFd.valid()) {
     return false;
   }
-  auto running = std::make_unique<Running>(std::move(inotifyFd), std::move(wakeFd),
-                                           std::make_shared<WatchState>(onChange_));
+  auto running = std::make_unique<Running>(
+      Running{std::move(inotifyFd), std::move(wakeFd),
+              std::make_shared<ChangeHandOver>(mainThread_, onChange_), std::thread()});
   try {
-    running->worker = std::thread(RunWorker, std::ref(mainThread_), running->watch,
-                                  running->inotifyFd.get(), running->wakeFd.get(),
-                                  WithTrailingSeparator(directory), absolute, std::move(watches));
+    running->worker =
+        std::thread(RunWorker, running->handOver, running->inotifyFd.get(), running->wakeFd.get(),
+                    WithTrailingSeparator(directory), absolute, std::move(watches));
   } catch (const std::system_error&) {
     return false;
   }
@@ -306,11 +261,18 @@ void InotifyDirectoryWatcher::Stop() {
     return;
   }
   const std::unique_ptr<Running> running = std::move(running_);
-  running->watch->MarkStopped();
+  running->handOver->Stop();
   // A fresh eventfd's counter is 0, so adding 1 cannot fail; the worker may also be gone already.
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(running->wakeFd.get(), &one, sizeof one);
   running->worker.join();
+}
+
+}  // namespace
+
+std::unique_ptr<DirectoryWatcher> CreateDirectoryWatcher(MainThread& mainThread,
+                                                         DirectoryWatcher::ChangeHandler onChange) {
+  return std::make_unique<InotifyDirectoryWatcher>(mainThread, std::move(onChange));
 }
 
 }  // namespace quillbrook

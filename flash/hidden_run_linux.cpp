@@ -1,5 +1,5 @@
-// hidden_run_posix.cpp: the run without log on Linux: pipes, a process group, pidfd and poll().
-#include "flash/hidden_run_posix.h"
+// hidden_run_linux.cpp: the run without log on Linux: pipes, a process group, pidfd and poll().
+#include "flash/hidden_run_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <system_error>
 
-#include "flash/process_spawn_posix.h"
+#include "flash/process_spawn_linux.h"
 
 namespace quillbrook {
 
@@ -21,7 +21,7 @@ namespace {
 
 // Reads what one poll() reported. At end-of-file or on a read error the descriptor leaves the poll
 // set (poll() ignores negative descriptors). Returns the number of bytes read, or 0.
-std::size_t ReadReported(pollfd& watched, std::array<char, PosixHiddenRun::kChunkSize>& buffer) {
+std::size_t ReadReported(pollfd& watched, std::array<char, LinuxHiddenRun::kChunkSize>& buffer) {
   const ssize_t count = ::read(watched.fd, buffer.data(), buffer.size());
   if (count > 0) {
     return static_cast<std::size_t>(count);
@@ -34,10 +34,10 @@ std::size_t ReadReported(pollfd& watched, std::array<char, PosixHiddenRun::kChun
 
 }  // namespace
 
-PosixHiddenRun::PosixHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded)
+LinuxHiddenRun::LinuxHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded)
     : pid_(pid), onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
 
-std::unique_ptr<PosixHiddenRun> PosixHiddenRun::Start(const std::vector<std::string>& argv,
+std::unique_ptr<LinuxHiddenRun> LinuxHiddenRun::Start(const std::vector<std::string>& argv,
                                                       ErrorOutputHandler onErrorOutput,
                                                       EndHandler onEnded) {
   std::optional<Pipe> input = OpenPipe();
@@ -58,8 +58,8 @@ std::unique_ptr<PosixHiddenRun> PosixHiddenRun::Start(const std::vector<std::str
   }
 
   // From here on the destructor kills and reaps the process if anything below fails.
-  std::unique_ptr<PosixHiddenRun> run(
-      new PosixHiddenRun(spawned.pid, std::move(onErrorOutput), std::move(onEnded)));
+  std::unique_ptr<LinuxHiddenRun> run(
+      new LinuxHiddenRun(spawned.pid, std::move(onErrorOutput), std::move(onEnded)));
   run->standardInput_ = std::move(input->writeEnd);
   run->standardOutput_ = std::move(output->readEnd);
   run->errorOutput_ = std::move(error->readEnd);
@@ -74,14 +74,14 @@ std::unique_ptr<PosixHiddenRun> PosixHiddenRun::Start(const std::vector<std::str
     return nullptr;
   }
   try {
-    run->reader_ = std::thread(&PosixHiddenRun::ReadOutput, run.get());
+    run->reader_ = std::thread(&LinuxHiddenRun::ReadOutput, run.get());
   } catch (const std::system_error&) {
     return nullptr;
   }
   return run;
 }
 
-PosixHiddenRun::~PosixHiddenRun() {
+LinuxHiddenRun::~LinuxHiddenRun() {
   // First, so that the reader takes the effects of the kill for ours and reports no end.
   ending_.store(true);
   Kill();
@@ -95,7 +95,7 @@ PosixHiddenRun::~PosixHiddenRun() {
   Reap();
 }
 
-void PosixHiddenRun::Kill() {
+void LinuxHiddenRun::Kill() {
   const std::lock_guard lock(reapMutex_);
   if (reaped_) {
     return;
@@ -106,7 +106,7 @@ void PosixHiddenRun::Kill() {
   }
 }
 
-void PosixHiddenRun::Reap() {
+void LinuxHiddenRun::Reap() {
   const std::lock_guard lock(reapMutex_);
   if (reaped_) {
     return;
@@ -118,7 +118,7 @@ void PosixHiddenRun::Reap() {
   reaped_ = true;
 }
 
-void PosixHiddenRun::ReadOutput() {
+void LinuxHiddenRun::ReadOutput() {
   enum : std::size_t { kErrorOutput, kStandardOutput, kExit, kWake, kWatchedCount };
   std::array<pollfd, kWatchedCount> watched{};
   watched[kErrorOutput] = {errorOutput_.get(), POLLIN, 0};
