@@ -9,10 +9,13 @@
 #include "app/qt_platform_choice.h"
 #include "flash/log_runner_linux.h"
 #include "settings/settings_location.h"
+#include "ui/font_preload.h"
 
+// Plain stdio for the three messages: <iostream> would set up the standard streams and their
+// locale at every start, a few hundred kilobytes of the C++ library paged in for nothing.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,14 +31,16 @@ int main(int argc, char* argv[]) {
       argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("quillbrook");
   switch (request.kind) {
     case Kind::kHelp:
-      std::cout << quillbrook::UsageText(program);
+      std::fputs(quillbrook::UsageText(program).c_str(), stdout);
       return 0;
     case Kind::kVersion:
-      std::cout << "quillbrook " QUILLBROOK_VERSION "\n";
+      std::fputs("quillbrook " QUILLBROOK_VERSION "\n", stdout);
       return 0;
     case Kind::kUnknownOption:
-      std::cerr << program << ": unrecognized option '" << request.option << "'\n"
-                << quillbrook::UsageText(program);
+      std::fputs((program + ": unrecognized option '" + request.option + "'\n" +
+                  quillbrook::UsageText(program))
+                     .c_str(),
+                 stderr);
       return 2;
     case Kind::kStart:
     case Kind::kInfoBox:
@@ -53,7 +58,9 @@ int main(int argc, char* argv[]) {
   if (platform) {
     ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
   }
+  quillbrook::FontPreload fonts;
   QApplication qtApp(argc, argv);
+  fonts.Wait();
   if (platform) {
     // The terminal of the log and whatever else the panel starts choose their own.
     ::unsetenv("QT_QPA_PLATFORM");

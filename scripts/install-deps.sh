@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev libgl-dev libxcb1-dev libudev-dev
+  qt6-base-dev libgl-dev libxcb1-dev libudev-dev libfontconfig-dev
   # what the built program needs beside Qt: avrdude, a terminal for the log, and a sans font made
   # to Arial's metrics, so that the window's texts fit as drawn
   avrdude xterm fonts-liberation2

@@ -6,28 +6,19 @@
 
 namespace quillbrook {
 
-namespace {
-
-// Drawn opaque, as a bitmap is blitted: a picture file that carries an alpha channel after all
-// shows its colours, and the window's background never shows through it.
-QImage Opaque(const QImage& picture) {
-  if (picture.isNull() || !picture.hasAlphaChannel()) {
-    return picture;
-  }
-  return picture.convertToFormat(QImage::Format_RGB32);
-}
-
-}  // namespace
-
 ImageButton::ImageButton(const QImage& normal, const QImage& mouseOver, const QImage& pressed,
                          QWidget* parent)
+    : QAbstractButton(parent), normal_(normal), mouseOver_(mouseOver), pressed_(pressed) {}
+
+ImageButton::ImageButton(const QString& normalPath, const QString& mouseOverPath,
+                         const QString& pressedPath, QWidget* parent)
     : QAbstractButton(parent),
-      normal_(Opaque(normal)),
-      mouseOver_(Opaque(mouseOver)),
-      pressed_(Opaque(pressed)) {}
+      normal_(normalPath),
+      mouseOver_(mouseOverPath),
+      pressed_(pressedPath) {}
 
 QImage ImageButton::LoadPicture(const QString& path) {
-  return QImage(path);
+  return PictureFile::Read(path);
 }
 
 ImageButton::Look ImageButton::CurrentLook() const {
@@ -38,22 +29,24 @@ ImageButton::Look ImageButton::CurrentLook() const {
 }
 
 const QImage& ImageButton::CurrentPicture() const {
-  if (normal_.isNull()) {
-    return normal_;
+  const QImage& normal = normal_.Image();
+  if (normal.isNull()) {
+    return normal;
   }
   switch (CurrentLook()) {
     case Look::Pressed:
-      return pressed_.isNull() ? normal_ : pressed_;
+      return pressed_.Image().isNull() ? normal : pressed_.Image();
     case Look::MouseOver:
-      return mouseOver_.isNull() ? normal_ : mouseOver_;
+      return mouseOver_.Image().isNull() ? normal : mouseOver_.Image();
     case Look::Normal:
       break;
   }
-  return normal_;
+  return normal;
 }
 
 QSize ImageButton::sizeHint() const {
-  return normal_.isNull() ? QSize(20, 20) : normal_.size();
+  const QImage& normal = normal_.Image();
+  return normal.isNull() ? QSize(20, 20) : normal.size();
 }
 
 void ImageButton::paintEvent(QPaintEvent* /*event*/) {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include "ui/picture_file.h"
+
 namespace quillbrook {
 
 // The normal picture, one for the pointer resting over the button and one for the button held
@@ -19,6 +21,10 @@ class ImageButton : public QAbstractButton {
   enum class Look { Normal, MouseOver, Pressed };
 
   ImageButton(const QImage& normal, const QImage& mouseOver, const QImage& pressed,
+              QWidget* parent = nullptr);
+  // The pictures are files of the program's resources, each read the first time it is drawn: a
+  // hidden button, or one never hovered or pressed, costs the start-up nothing for them.
+  ImageButton(const QString& normalPath, const QString& mouseOverPath, const QString& pressedPath,
               QWidget* parent = nullptr);
 
   // A picture file of the program's resources; a file that cannot be loaded gives a null image,
@@ -37,9 +43,9 @@ class ImageButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  QImage normal_;
-  QImage mouseOver_;
-  QImage pressed_;
+  PictureFile normal_;
+  PictureFile mouseOver_;
+  PictureFile pressed_;
   bool pointerOver_ = false;
 };
 

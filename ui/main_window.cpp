@@ -4,13 +4,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
@@ -22,6 +22,7 @@
 #include "ui/hint_display.h"
 #include "ui/image_button.h"
 #include "ui/info_link.h"
+#include "ui/picture_file.h"
 #include "ui/qt_timer_factory.h"
 #include "ui/status_picture.h"
 #include "ui/task_bar.h"
@@ -40,7 +41,7 @@ constexpr Qt::WindowFlags kBaseFlags = Qt::Tool | Qt::FramelessWindowHint;
 
 ImageButton* MakeButton(int normal, QWidget* parent) {
   const auto picture = [](int number) {
-    return ImageButton::LoadPicture(QStringLiteral(":/bitmaps/BITMAP%1.png").arg(number));
+    return QStringLiteral(":/bitmaps/BITMAP%1.png").arg(number);
   };
   return new ImageButton(picture(normal), picture(normal + 1), picture(normal + 2), parent);
 }
@@ -63,8 +64,10 @@ QIcon ProgramIcon() {
   QIcon icon;
   for (const int size : {48, 32, 24, 16}) {
     const QString path = QStringLiteral(":/icons/icon_%1.png").arg(size);
-    if (QFile::exists(path)) {
-      icon.addFile(path, QSize(size, size));
+    // Read as the buttons' pictures are: QIcon::addFile would guess the format and load every
+    // image format plugin to do so.
+    if (const QImage image = PictureFile::Read(path); !image.isNull()) {
+      icon.addPixmap(QPixmap::fromImage(image));
     }
   }
   return icon;

@@ -116,5 +116,64 @@ TEST(ImageButtonPictures, AMissingPictureFileLoadsAsNoPicture) {
   EXPECT_TRUE(ImageButton::LoadPicture(QStringLiteral(":/no/such/picture.png")).isNull());
 }
 
+// The pictures are read in the format their names end in, without Qt's guessing; each must come
+// out as Qt reads it when it guesses.
+TEST(ImageButtonPictures, EveryPictureOfTheProgramReadsAsQtReadsItByGuessing) {
+  QStringList paths;
+  for (int number = 0; number <= 25; ++number) {
+    if (number != 6 && number != 22) {
+      paths.append(QStringLiteral(":/bitmaps/BITMAP%1.png").arg(number));
+    }
+  }
+  for (const int size : {16, 24, 32, 48}) {
+    paths.append(QStringLiteral(":/icons/icon_%1.png").arg(size));
+  }
+  for (int state = 0; state <= 4; ++state) {
+    paths.append(QStringLiteral(":/streams/STREAM%1.gif").arg(state));
+  }
+  for (const QString& path : paths) {
+    SCOPED_TRACE(path.toStdString());
+    const QImage guessed(path);
+    ASSERT_FALSE(guessed.isNull());
+    EXPECT_EQ(ImageButton::LoadPicture(path), guessed);
+  }
+}
+
+// A button made from picture files shows each file in its look, with the same fall-backs as one
+// made from pictures in memory.
+TEST_F(ImageButtonTest, ShowsThePictureFileOfEachLookAndFallsBackToTheNormalOne) {
+  const QString normal = QStringLiteral(":/bitmaps/BITMAP0.png");
+  const QString over = QStringLiteral(":/bitmaps/BITMAP1.png");
+  const QString pressed = QStringLiteral(":/bitmaps/BITMAP2.png");
+  const QString missing = QStringLiteral(":/no/such/picture.png");
+  struct Case {
+    const char* name;
+    QString normal, over, pressed;
+    QColor shownNormal, shownOver, shownPressed;
+  };
+  const Case cases[] = {
+      {"all three", normal, over, pressed, kNormal, kOver, kPressed},
+      {"no mouse-over file", normal, missing, pressed, kNormal, kNormal, kPressed},
+      {"no pressed file", normal, over, missing, kNormal, kOver, kNormal},
+      {"no normal file", missing, over, pressed, kBackground, kBackground, kBackground},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* button = new ImageButton(c.normal, c.over, c.pressed, &panel_);
+    button->setGeometry(10, 10, 20, 20);
+    // The middle of each picture; its corners are the white of the background.
+    const auto shown = [this] { return PixelOf(&panel_, QPoint(20, 20)); };
+    EXPECT_EQ(shown(), c.shownNormal);
+    PointerEnters(button);
+    EXPECT_EQ(shown(), c.shownOver);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(shown(), c.shownPressed);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    PointerLeaves(button);
+    EXPECT_EQ(shown(), c.shownNormal);
+    delete button;
+  }
+}
+
 }  // namespace
 }  // namespace quillbrook
