@@ -80,6 +80,10 @@ class AvrdudeLauncher {
   virtual void EndRun() = 0;
 };
 
+// The system's name of a signal that ended a run ("Killed" for 9); its number where the system has
+// no name for it.
+std::string SignalName(int signal);
+
 // The launcher of this platform.
 std::unique_ptr<AvrdudeLauncher> CreateAvrdudeLauncher(LaunchEnvironment environment,
                                                        LaunchEvents events);

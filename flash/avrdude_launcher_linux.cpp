@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "flash/avrdude_command_line.h"
@@ -129,6 +131,11 @@ LaunchResult LinuxAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::strin
 std::unique_ptr<AvrdudeLauncher> CreateAvrdudeLauncher(LaunchEnvironment environment,
                                                        LaunchEvents events) {
   return std::make_unique<LinuxAvrdudeLauncher>(std::move(environment), std::move(events));
+}
+
+std::string SignalName(int signal) {
+  const char* name = ::strsignal(signal);
+  return name != nullptr ? std::string(name) : std::to_string(signal);
 }
 
 }  // namespace quillbrook

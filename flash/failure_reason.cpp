@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <csignal>
-#include <cstring>
 
 namespace quillbrook {
 
@@ -142,8 +140,7 @@ std::string ReasonForFailedRun(const std::vector<std::string>& errorLines, const
     }
   }
   if (end.signal != 0) {
-    const char* name = ::strsignal(end.signal);
-    return std::string("avrdude was ended by a signal (") + (name != nullptr ? name : "?") + ")";
+    return "avrdude was ended by a signal (" + SignalName(end.signal) + ")";
   }
   return "avrdude ended with status " + std::to_string(end.exitStatus);
 }

@@ -1,16 +1,10 @@
 // hex_file_check.cpp: tells a complete Intel HEX file from one still being written.
 #include "flash/hex_file_check.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <optional>
 #include <vector>
 
-#include "base/unique_fd.h"
+#include "base/file_facts.h"
 
 namespace quillbrook {
 
@@ -101,27 +95,11 @@ HexFileCheck CheckIntelHexText(std::string_view text) {
 }
 
 HexFileCheck CheckIntelHexFile(const std::string& path) {
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) {
     return {};
   }
-  std::string text;
-  std::array<char, 16384> buffer;
-  for (;;) {
-    const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      return {};
-    }
-    if (count == 0) {
-      break;
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(count));
-  }
-  return CheckIntelHexText(text);
+  return CheckIntelHexText(*text);
 }
 
 }  // namespace quillbrook

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file_facts.h"
 #include "settings/ini_encoding.h"
 #include "settings/ini_file_io.h"
 #include "settings/ini_text.h"

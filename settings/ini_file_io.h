@@ -1,5 +1,6 @@
-// ini_file_io.h: what the settings file asks of the platform's file system: whole-file reads, and
-// replacement of one version by the next without mixing with another writer.
+// ini_file_io.h: what the settings file asks of the platform's file system beside whole-file reads
+// (base/file_facts.h): replacement of one version by the next without mixing with another writer,
+// and creation without overwriting.
 #pragma once
 
 #include <functional>
@@ -8,10 +9,6 @@
 #include <string_view>
 
 namespace quillbrook {
-
-// The file's bytes; nullopt when it is missing, unreadable or not a regular file (a FIFO at the
-// path is refused without blocking).
-std::optional<std::string> ReadWholeFile(const std::string& path);
 
 enum class FileReplaced { kDone, kFailed, kChangedMeanwhile };
 

@@ -17,11 +17,6 @@
 namespace quillbrook {
 namespace {
 
-bool IsRegularFile(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // Reads the whole file from offset 0.
 bool ReadAll(int fd, std::string& out) {
   out.clear();
@@ -87,19 +82,6 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO at the path from blocking the open; it is then refused as irregular.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid() || !IsRegularFile(fd.get())) {
-    return std::nullopt;
-  }
-  std::string content;
-  if (!ReadAll(fd.get(), content)) {
-    return std::nullopt;
-  }
-  return content;
-}
 
 FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next) {
   const std::filesystem::path target(path);

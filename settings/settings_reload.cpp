@@ -1,8 +1,6 @@
 // settings_reload.cpp: takes a hand edit of the settings file over at once, without a restart.
 #include "settings/settings_reload.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <utility>
 
@@ -51,10 +49,7 @@ void SettingsReload::OnChange(int action, const std::string& fullPath) {
   }
   // One save may give several records (a file made anew, then written); by the time they are
   // handed over the save is done, so its version is read once.
-  struct stat info {};
-  if (::stat(fullPath.c_str(), &info) == 0) {
-    const Version version{info.st_dev, info.st_ino, info.st_size,
-                          info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+  if (const std::optional<FileVersion> version = FileVersionOf(fullPath)) {
     if (reloaded_ == version) {
       return;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_facts.h"
 #include "watch/directory_watcher.h"
 
 namespace quillbrook {
@@ -35,18 +36,9 @@ class SettingsReload {
  private:
   void OnChange(int action, const std::string& fullPath);
 
-  // What tells one version of the file from another.
-  struct Version {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    long long size = -1;
-    long long modifiedNs = 0;
-    bool operator==(const Version&) const = default;
-  };
-
   std::string directory_;
   std::string fileName_;
-  std::optional<Version> reloaded_;  // the version the last reload read
+  std::optional<FileVersion> reloaded_;  // the version the last reload read
   Steps steps_;
   std::unique_ptr<DirectoryWatcher> watcher_;
 };

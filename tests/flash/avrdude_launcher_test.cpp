@@ -268,6 +268,12 @@ class AvrdudeLauncherTest : public ::testing::Test {
   EventRecorder events_;
 };
 
+TEST(SignalNameTest, NamesTheSignalsThatEndARunAsTheSystemDoes) {
+  EXPECT_EQ(SignalName(9), "Killed");
+  EXPECT_EQ(SignalName(15), "Terminated");
+  EXPECT_EQ(SignalName(11), "Segmentation fault");
+}
+
 TEST_F(AvrdudeLauncherTest, AvrdudeReceivesTheExpandedTemplateSplitAndNoShellSeesIt) {
   const std::string avrdude = Install(QUILLBROOK_FAKE_AVRDUDE, own_, "avrdude");
   const Words flashArgs =

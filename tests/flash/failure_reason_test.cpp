@@ -98,7 +98,8 @@ TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReasonForFailedRun(c.lines, RunEnd::Exited(1)), c.reason);
   }
-  EXPECT_EQ(ReasonForFailedRun({}, RunEnd::Signalled(9)), "avrdude was ended by a signal (Killed)");
+  EXPECT_EQ(ReasonForFailedRun({}, RunEnd::Signalled(9)),
+            "avrdude was ended by a signal (" + SignalName(9) + ")");
 }
 
 TEST(ErrorTailTest, KeepsTheLastLinesWithinItsBoundsWhateverArrives) {

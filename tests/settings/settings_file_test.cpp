@@ -1,17 +1,12 @@
-// settings_file_test.cpp: the settings file primitives and the program directory, on real files.
+// settings_file_test.cpp: the settings file primitives, on real files.
 #include "settings/settings_file.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "settings/setting_keys.h"
-#include "settings/settings_location.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillbrook {
@@ -57,27 +52,6 @@ TEST(SettingsFileTest, WriteFailureIsReported) {
   SettingsFile settings(dir.File("plain/quillbrook.ini"));
   EXPECT_FALSE(settings.WriteSettingString("init", "type", "uno"));
   EXPECT_FALSE(settings.WriteSettingInteger("init", "auto", 1));
-}
-
-TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
-  char resolved[PATH_MAX];
-  ASSERT_NE(::realpath(program_invocation_name, resolved), nullptr);
-  std::string expected(resolved);
-  expected.erase(expected.rfind('/') + 1);
-
-  const std::string directory = ProgramDirectory();
-  EXPECT_EQ(directory, expected);
-  ASSERT_FALSE(directory.empty());
-  EXPECT_EQ(directory.front(), '/');
-  EXPECT_EQ(directory.back(), '/');
-}
-
-TEST(ProgramDirectoryTest, SettingsLieBesideAWritableProgram) {
-  const std::string directory = ProgramDirectory();
-  if (::access(directory.c_str(), W_OK) != 0) {
-    GTEST_SKIP() << "the test program's directory is not writable";
-  }
-  EXPECT_EQ(ChooseSettingsPath(), directory + "quillbrook.ini");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // settings_location_test.cpp: the choice of the settings file's path from injected inputs, with
-// the user's config directory by the XDG rules.
+// the user's config directory by the XDG rules; the program directory of the running program.
 #include "settings/settings_location.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <ostream>
 #include <string>
@@ -60,6 +64,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LocationCase>& info) {
       return std::string(info.param.name);
     });
+
+TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
+  char resolved[PATH_MAX];
+  ASSERT_NE(::realpath(program_invocation_name, resolved), nullptr);
+  std::string expected(resolved);
+  expected.erase(expected.rfind('/') + 1);
+
+  const std::string directory = ProgramDirectory();
+  EXPECT_EQ(directory, expected);
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.front(), '/');
+  EXPECT_EQ(directory.back(), '/');
+}
+
+TEST(ProgramDirectoryTest, SettingsLieBesideAWritableProgram) {
+  const std::string directory = ProgramDirectory();
+  if (::access(directory.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "the test program's directory is not writable";
+  }
+  EXPECT_EQ(ChooseSettingsPath(), directory + "quillbrook.ini");
+}
 
 }  // namespace
 }  // namespace quillbrook
