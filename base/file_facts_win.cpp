@@ -4,29 +4,11 @@
 
 #include <windows.h>
 
+#include "base/unique_handle_win.h"
 #include "base/wide_text_win.h"
 
 namespace quillbrook {
 namespace {
-
-// Closes the handle it holds.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (valid()) {
-      ::CloseHandle(handle_);
-    }
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Shared with every other reader and writer: reading must never stand in an editor's way.
 HANDLE OpenForReading(const std::string& path) {
@@ -50,7 +32,7 @@ std::int64_t Nanoseconds(FILETIME time) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const Handle file(OpenForReading(path));
+  const UniqueHandle file(OpenForReading(path));
   if (!file.valid() || !IsRegularFile(file.get())) {
     return std::nullopt;
   }
@@ -73,7 +55,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 std::optional<FileVersion> FileVersionOf(const std::string& path) {
-  const Handle file(OpenForReading(path));
+  const UniqueHandle file(OpenForReading(path));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) {
     return std::nullopt;

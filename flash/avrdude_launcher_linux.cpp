@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "flash/avrdude_command_line.h"
-#include "flash/log_run_protocol.h"
+#include "flash/log_run_protocol_linux.h"
 #include "flash/process_spawn_linux.h"
 #include "flash/program_lookup.h"
 #include "flash/terminal_command_linux.h"

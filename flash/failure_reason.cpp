@@ -34,6 +34,9 @@ const std::vector<Explanation>& Explanations() {
       {{{{"permission denied", "port"}},     // 7.x: cannot open port ...: Permission denied
         {{"permission denied", "device"}}},  // 6.x: can't open device "...": Permission denied
        "no permission for the port - is your user in the dialout group?"},
+      // Windows opens a COM port for one program at a time and says so in these words.
+      {{{{"access is denied", "device"}}, {{"access is denied", "port"}}},
+       "port busy - is another program using it?"},
       {{{{"can't open device", ""}},  // 6.x: ser_open(): can't open device "...": No such file
         {{"cannot open port", ""}},   // 7.x: OS error: cannot open port ...: No such file
         {{"cannot open", "no such file"}}},

@@ -17,7 +17,7 @@
 #include <optional>
 #include <system_error>
 
-#include "flash/log_run_protocol.h"
+#include "flash/log_run_protocol_linux.h"
 #include "flash/process_spawn_linux.h"
 
 namespace quillbrook {

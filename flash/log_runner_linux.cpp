@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "base/unique_fd.h"
-#include "flash/log_run_protocol.h"
+#include "flash/log_run_protocol_linux.h"
 #include "flash/pipe_linux.h"
 #include "flash/process_spawn_linux.h"
 

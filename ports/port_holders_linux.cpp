@@ -122,10 +122,6 @@ std::string ProcessName(const std::string& processTable, pid_t pid) {
 
 }  // namespace
 
-std::string PortHolder::Describe() const {
-  return name + " (pid " + std::to_string(pid) + ")";
-}
-
 std::unique_ptr<PortHolders> CreatePortHolders() {
   return std::make_unique<LinuxPortHolders>();
 }

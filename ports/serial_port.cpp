@@ -10,7 +10,8 @@ namespace quillbrook {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kKnownKinds{"ttyACM", "ttyUSB", "ttyS", "ttyAMA"};
+// Linux's kinds, then Windows' COM ports, which are all of one kind.
+constexpr std::array<std::string_view, 5> kKnownKinds{"ttyACM", "ttyUSB", "ttyS", "ttyAMA", "COM"};
 
 // Where a port goes: its kind's rank (the known kinds first, in their order), its number within the
 // kind, then its name, which alone orders the ports of no known kind.

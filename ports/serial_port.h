@@ -26,8 +26,8 @@ struct SerialPort {
   bool operator==(const SerialPort&) const = default;
 };
 
-// Puts ports in the list's one fixed order: ttyACM, ttyUSB, ttyS and ttyAMA ports, each kind by
-// number; then every other port by its name. A board brings its port along on USB, its own
+// Puts ports in the list's one fixed order: ttyACM, ttyUSB, ttyS, ttyAMA and COM ports, each kind
+// by number; then every other port by its name. A board brings its port along on USB, its own
 // (ttyACM) or an adapter's (ttyUSB), so the first port listed is most likely the board's.
 void SortInListOrder(std::vector<SerialPort>& ports);
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/file_facts.h"
+#include "base/path_utf8.h"
 #include "settings/ini_encoding.h"
 #include "settings/ini_file_io.h"
 #include "settings/ini_text.h"
@@ -48,7 +49,8 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
   // A settings file that is a link is written where it leads; the link stays.
   std::error_code error;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path_, error);
+  const std::filesystem::path target =
+      std::filesystem::weakly_canonical(PathFromUtf8(path_), error);
   if (error) {
     return false;
   }
@@ -66,7 +68,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     return EncodeIniText(*updated, decoded.encoding);
   };
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    switch (ReplaceFileVersion(target.string(), withValue)) {
+    switch (ReplaceFileVersion(Utf8FromPath(target), withValue)) {
       case FileReplaced::kDone:
         return true;
       case FileReplaced::kFailed:

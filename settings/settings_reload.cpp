@@ -6,6 +6,7 @@
 
 #include "base/ascii_case.h"
 #include "base/path_text.h"
+#include "base/path_utf8.h"
 
 namespace quillbrook {
 
@@ -15,9 +16,10 @@ SettingsReload::SettingsReload(const WatcherFactory& createWatcher, std::string 
   // A settings file that is a link is edited where the link leads; that directory is watched.
   std::error_code error;
   if (std::filesystem::is_symlink(settingsPath, error)) {
-    const std::filesystem::path target = std::filesystem::weakly_canonical(settingsPath, error);
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(PathFromUtf8(settingsPath), error);
     if (!error) {
-      settingsPath = target.string();
+      settingsPath = Utf8FromPath(target);
     }
   }
   PathParts parts = SplitPath(settingsPath);

@@ -22,6 +22,7 @@ TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
   const std::string permission = "no permission for the port - is your user in the dialout group?";
   const std::string silent = "the board does not answer - wrong port, baud rate or board type?";
   const std::string usb = "programmer not found on USB";
+  const std::string busy = "port busy - is another program using it?";
   const std::string hex = "HEX file not found";
   const Case cases[] = {
       // avrdude 7.1, as printed on this machine.
@@ -35,6 +36,19 @@ TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
         "avrdude error: unable to open programmer arduino on port /tmp/ttyfake", "",
         "avrdude done.  Thank you."},
        permission.c_str()},
+      // On Windows a COM port is one program's at a time; both versions word the refusal so.
+      {"Windows 6.x port held by another program",
+       {"avrdude: ser_open(): can't open device \"\\\\.\\COM3\": Access is denied.", "",
+        "avrdude done.  Thank you."},
+       busy.c_str()},
+      {"Windows 7.x port held by another program",
+       {"avrdude OS error: cannot open port \\\\.\\COM3: Access is denied.",
+        "avrdude error: unable to open programmer arduino on port COM3"},
+       busy.c_str()},
+      {"Windows port that is not there",
+       {"avrdude: ser_open(): can't open device \"\\\\.\\COM9\": The system cannot find the "
+        "file specified."},
+       port.c_str()},
       {"7.1 device that never answers",
        {"avrdude: stk500_recv(): programmer is not responding",
         "avrdude: stk500_getsync() attempt 1 of 10: not in sync: resp=0x00",

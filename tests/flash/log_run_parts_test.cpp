@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flash/log_run_protocol.h"
+#include "flash/log_run_protocol_linux.h"
 #include "flash/terminal_command_linux.h"
 
 namespace quillbrook {

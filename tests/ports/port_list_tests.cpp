@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_choice_list.h"
+#include "ports/com_port_names.h"
 #include "ports/port_list.h"
 #include "ports/serial_port.h"
 #include "tests/support/fake_serial_ports.h"
@@ -28,25 +29,28 @@ std::vector<std::string> PathsOf(const std::vector<SerialPort>& ports) {
   return paths;
 }
 
+TEST(KnownComPorts, AsksForEachNameFromCom1ToCom256AndKeepsThoseThatResolve) {
+  std::vector<std::string> asked;
+  const std::vector<std::string> known = KnownComPorts([&](std::string_view name) {
+    asked.emplace_back(name);
+    return name == "COM1" || name == "COM3" || name == "COM256" || name == "COM257";
+  });
+  EXPECT_EQ(known, (std::vector<std::string>{"COM1", "COM3", "COM256"}));
+  ASSERT_EQ(asked.size(), 256u);
+  EXPECT_EQ(asked.front(), "COM1");
+  EXPECT_EQ(asked.back(), "COM256");
+  EXPECT_TRUE(KnownComPorts([](std::string_view) { return false; }).empty());
+}
+
 TEST(SortInListOrder, PutsTheKnownKindsFirstEachByNumberThenTheRestByName) {
   const std::vector<std::string> ordered{
-      "/dev/ttyACM0",
-      "/dev/ttyACM2",
-      "/dev/ttyACM10",
-      "/dev/ttyUSB0",
-      "/dev/ttyUSB9",
-      "/dev/ttyUSB11",
-      "/dev/ttyS0",
-      "/dev/ttyS4",
-      "/dev/ttyS31",
-      "/dev/ttyAMA0",
-      "/dev/ttyAMA1",
-      "/dev/rfcomm0",
-      "/dev/ttyACM",
-      "/dev/ttyCH341USB0",
-      "/dev/ttyS1a",
-      "/dev/ttySAC2",
-      "/dev/ttyUSB99999999999",
+      "/dev/ttyACM0", "/dev/ttyACM2", "/dev/ttyACM10",
+      "/dev/ttyUSB0", "/dev/ttyUSB9", "/dev/ttyUSB11",
+      "/dev/ttyS0",   "/dev/ttyS4",   "/dev/ttyS31",
+      "/dev/ttyAMA0", "/dev/ttyAMA1", "COM1",
+      "COM3",         "COM12",        "COM",
+      "/dev/rfcomm0", "/dev/ttyACM",  "/dev/ttyCH341USB0",
+      "/dev/ttyS1a",  "/dev/ttySAC2", "/dev/ttyUSB99999999999",
   };
   std::vector<SerialPort> ports;
   for (const std::string& path : ordered) {

@@ -1,5 +1,5 @@
-// log_run_protocol.h: how the panel starts its runner's private modes, and what the log runner
-// tells it.
+// log_run_protocol_linux.h: how the panel starts its runner's private modes, and what the log
+// runner tells it.
 #pragma once
 
 #include <cstddef>
