@@ -17,13 +17,13 @@
 #include <QWindow>
 
 #include "ui/control_fonts.h"
+#include "ui/control_layout.h"
 #include "ui/drop_down_list.h"
 #include "ui/hex_path_edit.h"
 #include "ui/hint_display.h"
 #include "ui/image_button.h"
 #include "ui/info_link.h"
 #include "ui/picture_file.h"
-#include "ui/qt_timer_factory.h"
 #include "ui/status_picture.h"
 #include "ui/task_bar.h"
 #include "ui/text_fit.h"
@@ -101,14 +101,9 @@ bool ChooseDropAction(QDropEvent* event) {
 
 }  // namespace
 
-MainWindow::MainWindow(TimerFactory& timers) : MainWindow(nullptr, &timers) {}
-
-MainWindow::MainWindow() : MainWindow(std::make_unique<QtTimerFactory>(), nullptr) {}
-
-MainWindow::MainWindow(std::unique_ptr<TimerFactory> ownTimers, TimerFactory* timers)
+MainWindow::MainWindow(TimerFactory& timers)
     : QWidget(nullptr, kBaseFlags),
-      ownTimers_(std::move(ownTimers)),
-      timers_(timers != nullptr ? *timers : *ownTimers_),
+      timers_(timers),
       collapseTimer_(timers_.CreateTimer(kCollapseDelay, [this] { CollapseWindow(); })),
       hints_(std::make_unique<HintDisplay>(timers_)) {
   SetWindowFlagsKeepingRole(kBaseFlags);
@@ -138,92 +133,82 @@ MainWindow::MainWindow(std::unique_ptr<TimerFactory> ownTimers, TimerFactory* ti
 MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateControls() {
-  // Created in this order, which is also the order in which they overlap: later ones lie on top.
-  statusPicture_ = new StatusPicture(client_);
-  statusPicture_->setObjectName(QStringLiteral("StatusPicture"));
-  statusPicture_->setGeometry(-2, -2, 50, 50);
-  // Its hint is the flash state's text, which the program sets once it shows a state.
-  hints_->AddTip(statusPicture_, QString());
-
-  closeButton_ = MakeButton(0, client_);
-  closeButton_->setObjectName(QStringLiteral("CloseButton"));
-  closeButton_->setGeometry(106, 0, 20, 20);
-  connect(closeButton_, &ImageButton::clicked, this, &QWidget::close);
-
-  optionsButton_ = MakeButton(3, client_);
-  optionsButton_->setObjectName(QStringLiteral("OptionsButton"));
-  optionsButton_->setGeometry(65, 28, 20, 20);
-  hints_->AddTip(optionsButton_, QStringLiteral("Options"));
-  connect(optionsButton_, &ImageButton::clicked, this, &MainWindow::ToggleExpanded);
-
-  autoFlashButton_ = MakeButton(7, client_);
-  autoFlashButton_->setObjectName(QStringLiteral("AutoFlashButton"));
-  autoFlashButton_->setGeometry(85, 28, 20, 20);
-  hints_->AddTip(autoFlashButton_, QStringLiteral("Auto flash"));
-
-  portLabel_ = MakeLabel(QStringLiteral("Port"), QRect(3, 105, 35, 15), client_);
-  portLabel_->setObjectName(QStringLiteral("PortLabel"));
-
-  hexLabel_ = MakeLabel(QStringLiteral("HEX"), QRect(3, 150, 32, 15), client_);
-  hexLabel_->setObjectName(QStringLiteral("HexLabel"));
-
-  typeLabel_ = MakeLabel(QStringLiteral("Type"), QRect(3, 60, 35, 15), client_);
-  typeLabel_->setObjectName(QStringLiteral("TypeLabel"));
-
-  portBox_ = new DropDownList(client_);
-  portBox_->setObjectName(QStringLiteral("PortBox"));
-  portBox_->setGeometry(3, 120, 100, 21);
-
-  hexPathEdit_ = new HexPathEdit(QStringLiteral("drop file here"), client_);
-  hexPathEdit_->setObjectName(QStringLiteral("HexPathEdit"));
-  hexPathEdit_->setGeometry(3, 165, 120, 20);
-  hints_->AddTip(hexPathEdit_, QStringLiteral("drop file here"));
-
-  typeBox_ = new DropDownList(client_);
-  typeBox_->setObjectName(QStringLiteral("TypeBox"));
-  typeBox_->setGeometry(3, 75, 100, 21);
-
-  manualFlashButton_ = MakeButton(10, client_);
-  manualFlashButton_->setObjectName(QStringLiteral("ManualFlashButton"));
-  manualFlashButton_->setGeometry(85, 28, 20, 20);
-  manualFlashButton_->hide();
-  hints_->AddTip(manualFlashButton_, QStringLiteral("Manual flash"));
-
-  logShownButton_ = MakeButton(13, client_);
-  logShownButton_->setObjectName(QStringLiteral("LogShownButton"));
-  logShownButton_->setGeometry(105, 28, 20, 20);
-  hints_->AddTip(logShownButton_, QStringLiteral("Log is displayed"));
-
-  noLogButton_ = MakeButton(16, client_);
-  noLogButton_->setObjectName(QStringLiteral("NoLogButton"));
-  noLogButton_->setGeometry(105, 28, 20, 20);
-  noLogButton_->hide();
-  hints_->AddTip(noLogButton_, QStringLiteral("No log"));
-
-  infoLink_ = new InfoLink(InfoLink::DocumentationAddress(), client_);
-  infoLink_->setObjectName(QStringLiteral("InfoLink"));
-  infoLink_->move(25, 190);
-  infoLink_->adjustSize();
-  // The only control sized by its text; with wider fonts than Arial's it would run past the frame.
-  FitLabelText(*infoLink_, kDesignWidth - 2 * kFrameWidth - infoLink_->x());
-  infoLink_->adjustSize();
-
-  rescanPortsButton_ = MakeButton(19, client_);
-  rescanPortsButton_->setObjectName(QStringLiteral("RescanPortsButton"));
-  rescanPortsButton_->setGeometry(106, 120, 20, 20);
-  hints_->AddTip(rescanPortsButton_, QStringLiteral("Rescan ports"));
-
-  addTypeButton_ = MakeButton(23, client_);
-  addTypeButton_->setObjectName(QStringLiteral("AddTypeButton"));
-  addTypeButton_->setGeometry(105, 75, 20, 20);
-  hints_->AddTip(addTypeButton_, QStringLiteral("Add new type"));
-
-  // The lists take the system's window colour, as an edit field does, instead of a button's.
-  for (DropDownList* list : {portBox_, typeBox_}) {
-    QPalette colours = list->palette();
-    colours.setColor(QPalette::Button, colours.color(QPalette::Base));
-    list->setPalette(colours);
+  for (const ControlLayout& layout : kControlLayout) {
+    QWidget* control = CreateControl(layout);
+    control->setObjectName(QString::fromUtf8(layout.name.data(), std::ssize(layout.name)));
+    control->setHidden(!layout.shown);
+    if (!layout.hint.empty() || layout.kind == ControlKind::kStatusPicture) {
+      hints_->AddTip(control, QString::fromUtf8(layout.hint.data(), std::ssize(layout.hint)));
+    }
   }
+  statusPicture_ = Control<StatusPicture>("StatusPicture");
+  closeButton_ = Control<ImageButton>("CloseButton");
+  optionsButton_ = Control<ImageButton>("OptionsButton");
+  autoFlashButton_ = Control<ImageButton>("AutoFlashButton");
+  portLabel_ = Control<QLabel>("PortLabel");
+  hexLabel_ = Control<QLabel>("HexLabel");
+  typeLabel_ = Control<QLabel>("TypeLabel");
+  portBox_ = Control<DropDownList>("PortBox");
+  hexPathEdit_ = Control<HexPathEdit>("HexPathEdit");
+  typeBox_ = Control<DropDownList>("TypeBox");
+  manualFlashButton_ = Control<ImageButton>("ManualFlashButton");
+  logShownButton_ = Control<ImageButton>("LogShownButton");
+  noLogButton_ = Control<ImageButton>("NoLogButton");
+  infoLink_ = Control<InfoLink>("InfoLink");
+  rescanPortsButton_ = Control<ImageButton>("RescanPortsButton");
+  addTypeButton_ = Control<ImageButton>("AddTypeButton");
+
+  connect(closeButton_, &ImageButton::clicked, this, &QWidget::close);
+  connect(optionsButton_, &ImageButton::clicked, this, &MainWindow::ToggleExpanded);
+}
+
+QWidget* MainWindow::CreateControl(const ControlLayout& layout) {
+  const QRect place(layout.x, layout.y, layout.width, layout.height);
+  const QString text = QString::fromUtf8(layout.text.data(), std::ssize(layout.text));
+  switch (layout.kind) {
+    case ControlKind::kStatusPicture: {
+      auto* picture = new StatusPicture(client_);
+      picture->setGeometry(place);
+      return picture;
+    }
+    case ControlKind::kButton: {
+      ImageButton* button = MakeButton(layout.picture, client_);
+      button->setGeometry(place);
+      return button;
+    }
+    case ControlKind::kLabel:
+      return MakeLabel(text, place, client_);
+    case ControlKind::kDropDownList: {
+      auto* list = new DropDownList(client_);
+      list->setGeometry(place);
+      // The lists take the system's window colour, as an edit field does, instead of a button's.
+      QPalette colours = list->palette();
+      colours.setColor(QPalette::Button, colours.color(QPalette::Base));
+      list->setPalette(colours);
+      return list;
+    }
+    case ControlKind::kHexPathEdit: {
+      auto* edit = new HexPathEdit(text, client_);
+      edit->setGeometry(place);
+      return edit;
+    }
+    case ControlKind::kInfoLink: {
+      auto* link = new InfoLink(InfoLink::DocumentationAddress(), client_);
+      link->move(place.topLeft());
+      link->adjustSize();
+      // The only control sized by its text; with wider fonts than Arial's it would run past the
+      // frame.
+      FitLabelText(*link, kDesignWidth - 2 * kFrameWidth - link->x());
+      link->adjustSize();
+      return link;
+    }
+  }
+  Q_UNREACHABLE();
+}
+
+template <typename Widget>
+Widget* MainWindow::Control(const char* name) const {
+  return client_->findChild<Widget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
 }
 
 WindowRect MainWindow::outerRect() const {

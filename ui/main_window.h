@@ -15,6 +15,8 @@ class QLabel;
 
 namespace quillbrook {
 
+struct ControlLayout;
+
 class DropDownList;
 class HexPathEdit;
 class HintDisplay;
@@ -46,8 +48,6 @@ class MainWindow : public QWidget {
 
   // The window's timers (the collapse and the hints') come from `timers`, which must outlive it.
   explicit MainWindow(TimerFactory& timers);
-  // The same on Qt's own timers.
-  MainWindow();
   ~MainWindow() override;
 
   // Outer geometry, frame included, in screen pixels.
@@ -121,13 +121,14 @@ class MainWindow : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  MainWindow(std::unique_ptr<TimerFactory> ownTimers, TimerFactory* timers);
   void SetWindowFlagsKeepingRole(Qt::WindowFlags flags);
   void SetOuterHeight(int height);
   void PlaceClientArea();
   void CreateControls();
+  QWidget* CreateControl(const ControlLayout& layout);
+  template <typename Widget>
+  Widget* Control(const char* name) const;
 
-  std::unique_ptr<TimerFactory> ownTimers_;
   TimerFactory& timers_;
   std::unique_ptr<OneShotTimer> collapseTimer_;
   std::unique_ptr<HintDisplay> hints_;

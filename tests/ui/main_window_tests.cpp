@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include "tests/support/virtual_clock.h"
 #include "tests/ui/widget_test_helpers.h"
 #include "ui/control_fonts.h"
+#include "ui/control_layout.h"
 #include "ui/drop_down_list.h"
 #include "ui/hex_path_edit.h"
 #include "ui/hint_display.h"
@@ -91,6 +93,57 @@ TEST_F(MainWindowTest, EveryControlSitsAtItsPlaceInCreationOrder) {
   EXPECT_EQ(window_.typeBox()->maxVisibleItems(), 8);
   EXPECT_LE(window_.infoLink()->x() + window_.infoLink()->width(), window_.clientArea()->width())
       << "the link's text fits the window";
+}
+
+TEST_F(MainWindowTest, TheWindowIsBuiltFromItsLayoutTable) {
+  // The table holds the design's places, in creation order.
+  const QList<QWidget*> controls =
+      window_.clientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(controls.size(), std::ssize(kControlLayout));
+  for (std::size_t i = 0; i < kControlLayout.size(); ++i) {
+    const ControlLayout& layout = kControlLayout[i];
+    QWidget* control = controls[static_cast<qsizetype>(i)];
+    const std::string name(layout.name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(control->objectName().toStdString(), name);
+    EXPECT_EQ(control->pos(), QPoint(layout.x, layout.y));
+    EXPECT_EQ(!control->isHidden(), layout.shown);
+    const QString hint = QString::fromUtf8(layout.hint.data(), std::ssize(layout.hint));
+    EXPECT_EQ(window_.Hints().HasTip(control),
+              !hint.isEmpty() || layout.kind == ControlKind::kStatusPicture);
+    if (!hint.isEmpty()) {
+      EXPECT_EQ(window_.Hints().Hint(control), hint);
+    }
+    switch (layout.kind) {
+      case ControlKind::kButton: {
+        auto* button = qobject_cast<ImageButton*>(control);
+        ASSERT_NE(button, nullptr);
+        // The button shows its own picture: the one its table number names.
+        const QImage expected(QStringLiteral(":/bitmaps/BITMAP%1.png").arg(layout.picture));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(button->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  expected.convertToFormat(QImage::Format_RGB32));
+        break;
+      }
+      case ControlKind::kLabel:
+        ASSERT_NE(qobject_cast<QLabel*>(control), nullptr);
+        EXPECT_EQ(qobject_cast<QLabel*>(control)->text().toStdString(), layout.text);
+        break;
+      case ControlKind::kDropDownList:
+        EXPECT_NE(qobject_cast<DropDownList*>(control), nullptr);
+        break;
+      case ControlKind::kHexPathEdit:
+        ASSERT_NE(qobject_cast<HexPathEdit*>(control), nullptr);
+        EXPECT_EQ(qobject_cast<HexPathEdit*>(control)->text().toStdString(), layout.text);
+        break;
+      case ControlKind::kStatusPicture:
+        EXPECT_NE(qobject_cast<StatusPicture*>(control), nullptr);
+        break;
+      case ControlKind::kInfoLink:
+        EXPECT_NE(qobject_cast<InfoLink*>(control), nullptr);
+        break;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ControlsUseTheControlFontAndLabelsAreBold) {
