@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/path_text.h"
 #include "watch/hex_watch.h"
 
 namespace quillbrook {
 namespace {
+
+// The directory part of a bare name: the current directory, written the platform's way.
+const std::string kHere = kNativePathStyle == PathStyle::kWindows ? ".\\" : "./";
 
 // Records Start, Stop and its end, each with its number among the watchers made; the test delivers
 // change records through the handler it was given.
@@ -63,7 +67,7 @@ TEST_F(HexWatchTest, ARestartKeepsTheWatchOfItsDirectoryAndStartsAnotherBeforeTh
       {"/home/me/other.hex", true, "/home/me/", "other.hex", {}, true},
       {"/home/me/", true, "/home/me/", "", {}, true},
       // Another directory: the new watch runs before the old one ends.
-      {"blink.hex", true, "./", "blink.hex", {"#2 Start ./", "#1 ends"}, true},
+      {"blink.hex", true, kHere, "blink.hex", {"#2 Start " + kHere, "#1 ends"}, true},
       {"/missing/blink.hex",
        false,
        "/missing/",
@@ -133,9 +137,9 @@ TEST_F(HexWatchTest, OnlyModificationsOfExactlyTheHexNameRaiseHexChanged) {
 
 TEST_F(HexWatchTest, EveryMatchingRecordRaisesItsOwnHexChanged) {
   ASSERT_TRUE(watch_.RestartHexWatch("blink.hex"));
-  Deliver(kFileModified, "./blink.hex");
-  Deliver(kFileModified, "./other.hex");
-  Deliver(kFileModified, "./blink.hex");
+  Deliver(kFileModified, kHere + "blink.hex");
+  Deliver(kFileModified, kHere + "other.hex");
+  Deliver(kFileModified, kHere + "blink.hex");
   EXPECT_EQ(hexChanged_, 2);
 }
 
@@ -144,7 +148,7 @@ TEST_F(HexWatchTest, AnEmptyHexNameNeverMatches) {
   Deliver(kFileModified, "/w/");
   Deliver(kChangesLost, "/w/");
   ASSERT_FALSE(watch_.RestartHexWatch(""));
-  Deliver(kFileModified, "./");
+  Deliver(kFileModified, kHere);
   EXPECT_EQ(hexChanged_, 0);
 }
 
