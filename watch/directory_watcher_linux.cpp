@@ -178,7 +178,10 @@ void RunWorker(std::shared_ptr<ChangeHandOver> handOver, int inotifyFd, int wake
     if (batch.watchEnded) {
       watches.directory = -1;  // its watch number is the kernel's to give again
     }
-    if (Arm(inotifyFd, absolute, watches) == Armed::kWatching && watches.directory != before) {
+    // A directory moved away and back keeps its watch number, yet the writes made in it after the
+    // move were dropped with the rest of the batch: whenever the watch ended, the files are listed.
+    if (Arm(inotifyFd, absolute, watches) == Armed::kWatching &&
+        (batch.watchEnded || watches.directory != before)) {
       std::vector<ChangeRecord> present = FilesIn(absolute, directory);
       if (!present.empty() && !handOver->HandOver(std::move(present))) {
         return;

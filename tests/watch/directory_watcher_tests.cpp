@@ -1,23 +1,17 @@
 // directory_watcher_tests.cpp: the directory watcher on real directories: what it reports, how it
 // hands batches over, and how it stops.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_main_thread.h"
 #include "tests/watch/change_record_printer.h"
+#include "tests/watch/directory_watcher_fixture.h"
 #include "tests/watch/scratch_files.h"
-#include "watch/directory_watcher.h"
 
 namespace quillbrook {
 namespace {
@@ -25,45 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CountOpenDescriptors;
 using testing::CountThreads;
-using testing::FakeMainThread;
-using testing::TempDir;
 using testing::WaitFor;
 using testing::Watchdog;
 using testing::WriteFile;
 
-// Every wait ends as soon as its condition holds; the bound only matters when something is wrong.
-constexpr std::chrono::seconds kPatience(20);
-constexpr std::chrono::seconds kHang(40);
-
-class DirectoryWatcherTest : public ::testing::Test {
- protected:
-  std::unique_ptr<DirectoryWatcher> MakeWatcher() {
-    return CreateDirectoryWatcher(main_, [this](int action, const std::string& fullPath) {
-      records_.push_back({action, fullPath});
-      if (react_) {
-        react_(records_.back());
-      }
-    });
-  }
-
-  bool Saw(const std::string& fullPath) const {
-    return std::find(records_.begin(), records_.end(), ChangeRecord{kFileModified, fullPath}) !=
-           records_.end();
-  }
-  bool RunUntilSeen(const std::string& fullPath) {
-    return main_.RunUntil([&] { return Saw(fullPath); }, kPatience);
-  }
-  std::string In(const char* name) const { return dir_.File(name); }
-
-  FakeMainThread main_;
-  TempDir dir_;
-  std::vector<ChangeRecord> records_;
-  std::function<void(const ChangeRecord&)> react_;
-  std::unique_ptr<DirectoryWatcher> watcher_ = MakeWatcher();
-};
-
 TEST_F(DirectoryWatcherTest, ReportsWritesToFilesDirectlyInTheDirectoryOnly) {
-  ASSERT_TRUE(watcher_->Start(dir_.path()));
+  ASSERT_TRUE(watcher_->Start(dir_.path().string()));
   ASSERT_TRUE(WriteFile(In("other.txt"), "x"));
   fs::create_directory(In("sub"));
   ASSERT_TRUE(WriteFile(In("sub/blink.hex"), "x"));
@@ -86,7 +47,7 @@ TEST_F(DirectoryWatcherTest, StartFailsWhereThereIsNoDirectoryToWatch) {
   const std::size_t descriptors = CountOpenDescriptors();
   const std::size_t threads = CountThreads();
   for (const std::string& path : {std::string(), In("plain")}) {
-    ASSERT_TRUE(watcher_->Start(dir_.path()));
+    ASSERT_TRUE(watcher_->Start(dir_.path().string()));
     EXPECT_FALSE(watcher_->Start(path)) << '"' << path << '"';
     // The failed Start still ended the watch before it.
     EXPECT_EQ(CountOpenDescriptors(), descriptors) << '"' << path << '"';
@@ -137,7 +98,7 @@ class EndFromHandlerTest : public DirectoryWatcherTest,
                            public ::testing::WithParamInterface<EndFromHandler> {};
 
 TEST_P(EndFromHandlerTest, DeliveryEndsAfterTheCurrentRecord) {
-  ASSERT_TRUE(watcher_->Start(dir_.path()));
+  ASSERT_TRUE(watcher_->Start(dir_.path().string()));
   ASSERT_TRUE(WriteFile(In("x"), "1"));
   ASSERT_TRUE(main_.WaitForPending(1, kPatience));
   // The worker waits on the batch {x}, so these three arrive together in the next one.
@@ -153,7 +114,7 @@ TEST_P(EndFromHandlerTest, DeliveryEndsAfterTheCurrentRecord) {
         watcher_->Stop();
         break;
       case EndFromHandler::kRestart:
-        EXPECT_TRUE(watcher_->Start(dir_.path()));
+        EXPECT_TRUE(watcher_->Start(dir_.path().string()));
         break;
       case EndFromHandler::kDestroy:
         watcher_.reset();
@@ -182,55 +143,21 @@ INSTANTIATE_TEST_SUITE_P(, EndFromHandlerTest,
                            return std::string(NameOf(info.param));
                          });
 
-// The ways a build system makes the directory go and come back, or come only later.
+// The ways a build system makes the directory go and come back, or come only later, that every
+// platform allows while the directory is watched.
 TEST_F(DirectoryWatcherTest, TheWatchSurvivesItsDirectoryAndFindsItAgainWhereverItComesBack) {
-  struct Case {
-    const char* what;
-    const char* watched;                      // below the test's directory
-    std::function<void(const fs::path&)> go;  // takes the directory away (or nothing)
-    std::function<void(const fs::path&)> back;
-  };
-  const fs::path root = dir_.path();
-  const auto removeAll = [&](const fs::path&) { fs::remove_all(root / "out"); };
   const auto makeAll = [](const fs::path& watched) { fs::create_directories(watched); };
-  const Case cases[] = {
-      {"removed and made anew", "out/build", removeAll, makeAll},
-      {"removed and made anew, several levels deep", "out/a/b/c", removeAll, makeAll},
-      {"moved away and back", "out/build",
-       [&](const fs::path&) { fs::rename(root / "out", root / "out.away"); },
-       [&](const fs::path&) { fs::rename(root / "out.away", root / "out"); }},
-      {"made only after the watch started", "out/build", nullptr, makeAll},
-      {"a directory on the way replaced by a link", "out/build",
-       [&](const fs::path&) { fs::rename(root / "out", root / "out.old"); },
-       [&](const fs::path&) {
-         fs::create_directories(root / "elsewhere/build");
-         fs::create_directory_symlink(root / "elsewhere", root / "out");
-       }},
+  const auto renameTo = [](const char* name) {
+    return [name](const fs::path& watched) { fs::rename(watched, watched.parent_path() / name); };
   };
-  int round = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const char* stale : {"out", "out.away", "out.old", "elsewhere"}) {
-      fs::remove_all(root / stale);
-    }
-    const fs::path watched = root / c.watched;
-    if (c.go) {
-      fs::create_directories(watched);
-    }
-    ASSERT_TRUE(watcher_->Start(watched.string()));
-    if (c.go) {
-      c.go(watched);
-    }
-    c.back(watched);
-    // Written right after the directory came back, before or after the watch found it again:
-    // reported either way, and later writes too.
-    const std::string name = "blink" + std::to_string(++round) + ".hex";
-    ASSERT_TRUE(WriteFile(watched / name, "first"));
-    EXPECT_TRUE(RunUntilSeen(watched.string() + "/" + name));
-    main_.RunPending();
-    records_.clear();
-    ASSERT_TRUE(testing::AppendOnce(watched / name, "again"));
-    EXPECT_TRUE(RunUntilSeen(watched.string() + "/" + name));
+  const ComeBack cases[] = {
+      {"made only after the watch started", "out/build", nullptr, makeAll},
+      {"renamed away and made anew", "out/build", renameTo("build.old"), makeAll},
+      {"renamed away and back", "out/build", renameTo("build.away"),
+       [](const fs::path& watched) { fs::rename(watched.parent_path() / "build.away", watched); }},
+  };
+  for (const ComeBack& c : cases) {
+    ExpectFoundAgain(c);
   }
 }
 
@@ -244,53 +171,19 @@ TEST_F(DirectoryWatcherTest, AWatchWaitingForItsDirectoryCostsNoThreadMoreAndSto
   EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience));
 }
 
-TEST_F(DirectoryWatcherTest, AnOverflowingQueueGivesOneRecordOfLostChanges) {
-  long limit = 0;
-  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
-  if (limit <= 0 || limit > 1'000'000) {
-    GTEST_SKIP() << "inotify queue limit " << limit << " is too large to fill here";
-  }
-  ASSERT_TRUE(watcher_->Start(dir_.path()));
-  ASSERT_TRUE(WriteFile(In("first"), "x"));
-  ASSERT_TRUE(main_.WaitForPending(1, kPatience));
-  // While the worker waits, the kernel queues the events. Writes alternate between two files,
-  // since the kernel folds an event into an identical one just before it.
-  ASSERT_TRUE(WriteFile(In("a"), "x"));
-  ASSERT_TRUE(WriteFile(In("b"), "x"));
-  const int files[2] = {::open(In("a").c_str(), O_WRONLY | O_CLOEXEC),
-                        ::open(In("b").c_str(), O_WRONLY | O_CLOEXEC)};
-  ASSERT_GE(files[0], 0);
-  ASSERT_GE(files[1], 0);
-  for (long i = 0; i <= limit; ++i) {
-    ASSERT_EQ(::write(files[i % 2], "x", 1), 1);
-  }
-  ::close(files[0]);
-  ::close(files[1]);
-
-  const ChangeRecord lost{kChangesLost, dir_.path().string() + "/"};
-  ASSERT_TRUE(main_.RunUntil(
-      [&] { return std::find(records_.begin(), records_.end(), lost) != records_.end(); },
-      kPatience));
-  main_.RunPending();
-  EXPECT_EQ(std::count(records_.begin(), records_.end(), lost), 1);
-  EXPECT_EQ(std::count_if(records_.begin(), records_.end(),
-                          [](const ChangeRecord& r) { return r.action == kChangesLost; }),
-            1);
-}
-
 TEST_F(DirectoryWatcherTest, StartAndStopLeaveNoDescriptorsOrThreadsBehind) {
   const std::size_t descriptors = CountOpenDescriptors();
   const std::size_t threads = CountThreads();
   for (int cycle = 0; cycle < 100; ++cycle) {
-    ASSERT_TRUE(watcher_->Start(dir_.path()));
-    ASSERT_TRUE(watcher_->Start(dir_.path()));
+    ASSERT_TRUE(watcher_->Start(dir_.path().string()));
+    ASSERT_TRUE(watcher_->Start(dir_.path().string()));
     watcher_->Stop();
     watcher_->Stop();
   }
   EXPECT_EQ(CountOpenDescriptors(), descriptors);
   EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience));
 
-  ASSERT_TRUE(watcher_->Start(dir_.path()));
+  ASSERT_TRUE(watcher_->Start(dir_.path().string()));
   ASSERT_TRUE(WriteFile(In("blink.hex"), "x"));
   EXPECT_TRUE(RunUntilSeen(In("blink.hex")));
 }

@@ -12,8 +12,8 @@
 namespace quillbrook {
 namespace {
 
-// The current directory, as a bare name's directory part: "./" on Linux, ".\\" on Windows.
-const std::string kHere = SplitPath("blink.hex").directory;
+// The directory part of a bare name: the current directory, written the platform's way.
+const std::string kHere = kNativePathStyle == PathStyle::kWindows ? ".\\" : "./";
 
 // Records Start, Stop and its end, each with its number among the watchers made; the test delivers
 // change records through the handler it was given.
@@ -148,7 +148,7 @@ TEST_F(HexWatchTest, AnEmptyHexNameNeverMatches) {
   Deliver(kFileModified, "/w/");
   Deliver(kChangesLost, "/w/");
   ASSERT_FALSE(watch_.RestartHexWatch(""));
-  Deliver(kFileModified, "./");
+  Deliver(kFileModified, kHere);
   EXPECT_EQ(hexChanged_, 0);
 }
 

@@ -1,5 +1,6 @@
 // scratch_files.h: real files for the watch tests: a temporary directory, writes with a known
-// number of modifications, and counts of the process's threads and descriptors.
+// number of modifications, and counts of the process's threads and open descriptors (handles on
+// Windows). The writes and the counts are the platform's, in scratch_files_<platform>.cpp.
 #pragma once
 
 #include <chrono>
@@ -25,6 +26,7 @@ bool AppendOnce(const std::filesystem::path& file, std::string_view content);
 // The threads of this process. The first thread a process creates may bring a helper thread of
 // the runtime along (ThreadSanitizer's), so the count first creates and joins one.
 std::size_t CountThreads();
+// The descriptors (on Windows the handles) this process holds open.
 std::size_t CountOpenDescriptors();
 
 // Checks condition until it holds or timeout passes, for conditions no one signals (a thread that
