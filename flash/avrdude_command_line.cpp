@@ -1,6 +1,8 @@
 // avrdude_command_line.cpp: splitting and stripping of avrdude's command line.
 #include "flash/avrdude_command_line.h"
 
+#include <algorithm>
+
 #include "flash/param_template.h"
 
 namespace quillbrook {
@@ -25,7 +27,42 @@ std::size_t TakeQuote(std::string_view commandLine, std::size_t at, bool& quoted
   return at + 1;
 }
 
+// The word as SplitCommandLine reads it back. Newline and vertical tab do not separate words, but
+// some Windows programs split on them by rules of their own: they are quoted too.
+void AppendQuotedWord(std::string_view word, std::string& line) {
+  if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+    line.append(word);
+    return;
+  }
+  line.push_back('"');
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t runEnd = std::min(word.find_first_not_of('\\', i), word.size());
+    const std::size_t backslashes = runEnd - i;
+    if (runEnd == word.size()) {
+      // Before the closing quote, backslashes are doubled so that none of them escapes it.
+      line.append(backslashes * 2, '\\');
+      break;
+    }
+    line.append(word[runEnd] == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    line.push_back(word[runEnd]);
+    i = runEnd + 1;
+  }
+  line.push_back('"');
+}
+
 }  // namespace
+
+std::string JoinCommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) {
+      line.push_back(' ');
+    }
+    AppendQuotedWord(words[i], line);
+  }
+  return line;
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   std::vector<std::string> words;

@@ -20,6 +20,13 @@ inline constexpr std::string_view kAvrdudeProgramName = "avrdude";
 //   backslashes and switch quoting, 2n+1 backslashes and a quote give n backslashes and a quote.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// The words as one command line that SplitCommandLine, like the Windows C runtime, splits back into
+// exactly these words: how a program started on Windows receives its arguments unchanged. A word is
+// quoted only when it is empty or holds a blank or a quote; inside quotes, a quote and the
+// backslashes before it or before the closing quote are escaped. Words must not hold a NUL, which
+// no command line can carry.
+std::string JoinCommandLine(const std::vector<std::string>& words);
+
 // The same words, each with whether a quote took part in it (so "" is a word and a bare blank
 // is none).
 struct CommandLineWord {

@@ -39,7 +39,8 @@ using RunId = std::uint64_t;
 // Both raised on the run's reader thread; they must not wait for the launching thread, which
 // joins the reader when it ends the run.
 struct LaunchEvents {
-  // A chunk of avrdude's error output (1 to 1024 bytes without log, up to 64 KiB with it).
+  // A chunk of avrdude's error output (1 to 1024 bytes without log, up to 64 KiB with it). On
+  // Windows the log's console keeps it: there, only runs without log raise this.
   std::function<void(RunId run, std::string chunk)> errorOutputArrived;
   // The run has ended by itself, after its last chunk of error output; never for a run that we
   // ended.
@@ -61,16 +62,17 @@ LaunchEnvironment ReadLaunchEnvironment(std::string programDirectory, std::strin
 // Runs avrdude with `arguments` (AvrdudeArguments), given to it directly, never to a shell.
 // avrdude is looked up as a full path before anything starts; it inherits our environment and
 // current directory. One run is recorded at a time: a launch ends the recorded run first (its
-// process group is killed), even when it then cannot start, since only one avrdude may hold the
-// port. Destroying the launcher ends the recorded run the same way. Every run reports its error
-// output and its end through the events, tagged with `run`; a launch that starts nothing raises
-// no event and says why in its result.
+// process group is killed; on Windows its job object), even when it then cannot start, since only
+// one avrdude may hold the port. Destroying the launcher ends the recorded run the same way. Every
+// run reports its error output and its end through the events, tagged with `run`; a launch that
+// starts nothing raises no event and says why in its result.
 class AvrdudeLauncher {
  public:
   virtual ~AvrdudeLauncher() = default;
 
-  // avrdude runs inside a terminal emulator, so that its log is on screen; the launch returns once
-  // the terminal is started. The end is avrdude's own, whenever the terminal returns.
+  // avrdude runs inside a terminal emulator (on Windows: a console of its own), so that its log is
+  // on screen; the launch returns once the terminal is started. The end is avrdude's own, whenever
+  // the terminal returns.
   virtual LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) = 0;
 
   // avrdude runs with its output on pipes; the standard output is thrown away.

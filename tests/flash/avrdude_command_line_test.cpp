@@ -1,4 +1,4 @@
-// avrdude_command_line_test.cpp: splitting and stripping avrdude's command line.
+// avrdude_command_line_test.cpp: splitting, joining and stripping avrdude's command line.
 #include "flash/avrdude_command_line.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,71 @@ INSTANTIATE_TEST_SUITE_P(ShellCharacters, SplitCommandLineTest,
                                                      {";|&$()", "$(rm", "x)", "`id`", "'a", "b'",
                                                       "*.hex", "~", ">out"}},
                                            SplitCase{"100% %PATH%", {"100%", "%PATH%"}}));
+
+struct JoinCase {
+  Words words;
+  std::string line;
+};
+
+class JoinCommandLineTest : public ::testing::TestWithParam<JoinCase> {};
+
+// The line is pinned, not only its split: a word is quoted only when it must be, so that the
+// command line a Windows user sees in a process list reads as the template was written.
+TEST_P(JoinCommandLineTest, QuotesOnlyWhatMustBeQuotedAndSplitsBackIntoTheWords) {
+  EXPECT_EQ(JoinCommandLine(GetParam().words), GetParam().line);
+  EXPECT_EQ(SplitCommandLine(GetParam().line), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plain, JoinCommandLineTest,
+    ::testing::Values(JoinCase{{}, ""}, JoinCase{{"-p", "m328p", "-v"}, "-p m328p -v"},
+                      JoinCase{{R"(C:\fw\a.hex)"}, R"(C:\fw\a.hex)"},
+                      JoinCase{{R"(C:\fw\)", "-v"}, R"(C:\fw\ -v)"},
+                      JoinCase{{";|&$()", "%PATH%", "^<>", "'a"}, ";|&$() %PATH% ^<> 'a"},
+                      JoinCase{{"Gr\xc3\xbc\xc3\x9f"
+                                "e.hex"},
+                               "Gr\xc3\xbc\xc3\x9f"
+                               "e.hex"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Quoted, JoinCommandLineTest,
+    ::testing::Values(JoinCase{{""}, R"("")"}, JoinCase{{"a", "", "b"}, R"(a "" b)"},
+                      JoinCase{{"a b", "c"}, R"("a b" c)"}, JoinCase{{"a\tb"}, "\"a\tb\""},
+                      JoinCase{{"a\nb", "a\vb"}, "\"a\nb\" \"a\vb\""},
+                      JoinCase{{R"(a"b)"}, R"("a\"b")"}, JoinCase{{R"(")"}, R"("\"")"},
+                      JoinCase{{R"("")"}, R"("\"\"")"}));
+
+// Backslashes are doubled only where a quote follows them: one of the word's, or the closing one.
+INSTANTIATE_TEST_SUITE_P(
+    Backslashes, JoinCommandLineTest,
+    ::testing::Values(JoinCase{{R"(C:\Program Files\)", "-v"}, R"("C:\Program Files\\" -v)"},
+                      JoinCase{{R"(a\"b)"}, R"("a\\\"b")"},
+                      JoinCase{{R"(a\\"b c)"}, R"("a\\\\\"b c")"}, JoinCase{{R"(\ )"}, R"("\ ")"},
+                      JoinCase{{R"( \)"}, R"(" \\")"}, JoinCase{{R"(\\ \\)"}, R"("\\ \\\\")"},
+                      JoinCase{{"-U", R"(flash:w:C:\my fw\a "b".hex:i)"},
+                               R"(-U "flash:w:C:\my fw\a \"b\".hex:i")"}));
+
+// Every word of up to four characters from those that matter to the split, alone and between
+// others, comes back as it went.
+TEST(JoinCommandLine, EveryShortWordOfTheTrickyCharactersSplitsBackWhole) {
+  const std::string alphabet = "a \t\"\\";
+  std::vector<std::string> words{""};
+  for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+    const std::size_t to = words.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const char c : alphabet) {
+        words.push_back(words[i] + c);
+      }
+    }
+    from = to;
+  }
+  ASSERT_EQ(words.size(), 1u + 5u + 25u + 125u + 625u);
+  for (const std::string& word : words) {
+    for (const Words& line : {Words{word}, Words{"x", word, "y"}, Words{word, word}}) {
+      ASSERT_EQ(SplitCommandLine(JoinCommandLine(line)), line) << JoinCommandLine(line);
+    }
+  }
+}
 
 TEST(StripCommandLine, RemovesBlanksAndControlCharactersAtBothEndsOnly) {
   EXPECT_EQ(StripCommandLine(""), "");

@@ -27,6 +27,7 @@
 #include "flash/avrdude_command_line.h"
 #include "tests/flash/fake_record.h"
 #include "tests/flash/file_fixtures.h"
+#include "tests/flash/launch_event_recorder.h"
 
 namespace quillbrook {
 namespace {
@@ -35,12 +36,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using testing::CurrentDirectory;
+using testing::kPatience;
 using testing::TempDir;
+using testing::WaitUntil;
 using testing::WriteFile;
 using Words = std::vector<std::string>;
-
-// Generous: the sanitizer builds start processes slowly, and a machine may be busy.
-constexpr auto kPatience = 30s;
+using EventRecorder = testing::LaunchEventRecorder;
 
 constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read |
@@ -49,18 +50,6 @@ constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
 constexpr const char* kFakeVariables[] = {"FAKE_AVRDUDE_STDOUT_BYTES", "FAKE_AVRDUDE_STDOUT",
                                           "FAKE_AVRDUDE_STDERR", "FAKE_AVRDUDE_HANG",
                                           "FAKE_AVRDUDE_EXIT"};
-
-// Waits for something another process or thread brings about, looking again every few ms.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 std::size_t CountEntries(const fs::path& directory) {
   return static_cast<std::size_t>(
@@ -125,71 +114,6 @@ struct Record {
   pid_t pid;
   Words argv;
   std::vector<int> descriptors;  // open when it started
-};
-
-// Collects a launcher's events, from the reader thread and from the caller.
-class EventRecorder {
- public:
-  LaunchEvents Events() {
-    return {[this](RunId run, std::string chunk) { Arrived(run, std::move(chunk)); },
-            [this](RunId run, RunEnd end) { RunEnded(run, end); }};
-  }
-
-  // The error output received, once it is at least `size` bytes long or kPatience has passed.
-  std::string WaitForErrorOutput(std::size_t size) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kPatience, [&] { return errorOutput_.size() >= size; });
-    return errorOutput_;
-  }
-  std::string ErrorOutput() const {
-    const std::lock_guard lock(mutex_);
-    return errorOutput_;
-  }
-  std::vector<std::size_t> ChunkSizes() const {
-    const std::lock_guard lock(mutex_);
-    return chunkSizes_;
-  }
-  // The ends of runs, with the run they were raised for and how much error output had arrived
-  // before each.
-  struct HiddenEnd {
-    RunId run;
-    RunEnd end;
-    std::size_t outputBefore;
-  };
-  std::vector<HiddenEnd> WaitForHiddenEnds(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kPatience, [&] { return hiddenEnds_.size() >= count; });
-    return hiddenEnds_;
-  }
-  std::vector<HiddenEnd> HiddenEnds() const {
-    const std::lock_guard lock(mutex_);
-    return hiddenEnds_;
-  }
-  std::vector<RunId> ChunkRuns() const {
-    const std::lock_guard lock(mutex_);
-    return chunkRuns_;
-  }
-
- private:
-  void RunEnded(RunId run, RunEnd end) {
-    const std::lock_guard lock(mutex_);
-    hiddenEnds_.push_back(HiddenEnd{run, end, errorOutput_.size()});
-    changed_.notify_all();
-  }
-  void Arrived(RunId run, std::string chunk) {
-    const std::lock_guard lock(mutex_);
-    chunkRuns_.push_back(run);
-    chunkSizes_.push_back(chunk.size());
-    errorOutput_ += chunk;
-    changed_.notify_all();
-  }
-
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string errorOutput_;
-  std::vector<std::size_t> chunkSizes_;
-  std::vector<RunId> chunkRuns_;
-  std::vector<HiddenEnd> hiddenEnds_;
 };
 
 class AvrdudeLauncherTest : public ::testing::Test {

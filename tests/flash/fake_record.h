@@ -4,27 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "tests/flash/record_file.h"
+
 namespace quillbrook::testing {
-
-// The environment variable naming the directory the fakes record into.
-inline constexpr const char* kRecordDirVariable = "FAKE_AVRDUDE_RECORD_DIR";
-
-// Writes `content` to `path` so that it appears whole: written aside, then renamed.
-inline bool WriteWhole(const std::string& path, const std::string& content) {
-  {
-    std::ofstream out(path + ".part", std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush()) {
-      return false;
-    }
-  }
-  return std::rename((path + ".part").c_str(), path.c_str()) == 0;
-}
 
 // The descriptors open in this process, in ascending order, separated by spaces.
 inline std::string OpenDescriptorList() {

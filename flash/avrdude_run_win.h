@@ -1,0 +1,75 @@
+// avrdude_run_win.h: one avrdude run on Windows: its process in a job, and the thread that follows
+// it to its end.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flash/avrdude_launcher.h"
+#include "flash/process_start_win.h"
+#include "flash/unique_handle_win.h"
+
+namespace quillbrook {
+
+// A program started in a job of its own (see StartProcessInJob), followed by one thread that
+// blocks in WaitForMultipleObjects on the process, a wake-up and, when hidden, the overlapped reads
+// of its standard output and error output. Hidden, its standard streams are pipes: every chunk of
+// error output goes to the handler, the standard output is thrown away. In a console of its own,
+// what it prints stays in the console. Once the process has exited, whatever it left running in
+// its job is killed (it could hold the port, and the pipes open); when both pipes are at their end
+// the thread hands over the exit code, after every chunk, and ends, so an ended run costs no
+// thread. The pipes and the thread belong to this run alone, so nothing of one run can reach the
+// next.
+class WindowsAvrdudeRun {
+ public:
+  using ErrorOutputHandler = std::function<void(std::string chunk)>;
+  using EndHandler = std::function<void(RunEnd end)>;
+
+  static constexpr std::size_t kChunkSize = 1024;
+
+  // Starts `program` (a full path) with `arguments`. The handlers run on the run's thread; onEnded
+  // is not called for a run that is ended by its destruction. Null when the pipes, the job, the
+  // process or the thread could not be created; nothing is left running then.
+  static std::unique_ptr<WindowsAvrdudeRun> Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  ProcessWindow window,
+                                                  ErrorOutputHandler onErrorOutput,
+                                                  EndHandler onEnded);
+
+  // Ends the run: kills everything in its job, wakes and joins the thread, and waits (a few seconds
+  // at most) until the process has ended and let go of the port. Once it returns, no handler call
+  // of this run is running or will follow; the handlers must therefore not wait for this thread.
+  ~WindowsAvrdudeRun();
+
+  WindowsAvrdudeRun(const WindowsAvrdudeRun&) = delete;
+  WindowsAvrdudeRun& operator=(const WindowsAvrdudeRun&) = delete;
+
+ private:
+  WindowsAvrdudeRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded);
+
+  void Follow();
+
+  const ErrorOutputHandler onErrorOutput_;
+  const EndHandler onEnded_;
+  UniqueHandle job_;
+  UniqueHandle process_;
+  // Our end of the child's standard input when hidden: kept open and never written, so avrdude
+  // never sees end of input, as when nobody types into its console.
+  UniqueHandle standardInput_;
+  UniqueHandle standardOutput_;
+  UniqueHandle errorOutput_;
+  // Manual-reset events of the overlapped reads, as GetOverlappedResult requires.
+  UniqueHandle standardOutputRead_;
+  UniqueHandle errorOutputRead_;
+  UniqueHandle wake_;  // tells the thread to stop
+
+  std::atomic<bool> ending_{false};
+  std::thread follower_;
+};
+
+}  // namespace quillbrook
