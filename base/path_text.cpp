@@ -1,6 +1,8 @@
 // path_text.cpp: the rules of path text every folder shares.
 #include "base/path_text.h"
 
+#include "base/ascii_case.h"
+
 namespace quillbrook {
 namespace {
 
@@ -56,6 +58,10 @@ std::string WithTrailingSeparator(std::string_view directory, PathStyle style) {
   }
   result += style == PathStyle::kPosix ? '/' : WindowsSeparatorOf(directory);
   return result;
+}
+
+bool SameFileName(std::string_view a, std::string_view b, PathStyle style) {
+  return style == PathStyle::kWindows ? EqualsIgnoringCase(a, b) : a == b;
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name, PathStyle style) {

@@ -50,6 +50,10 @@ bool IsAbsolutePath(std::string_view path, PathStyle style = kNativePathStyle);
 // adds '/' when the text holds '/', else '\'.
 std::string WithTrailingSeparator(std::string_view directory, PathStyle style = kNativePathStyle);
 
+// Whether two names in one directory name the same file: Linux tells letter case apart, Windows
+// does not (for the letters A to Z; names with other letters are compared as written).
+bool SameFileName(std::string_view a, std::string_view b, PathStyle style = kNativePathStyle);
+
 // `name` inside `directory`: "dir", "dir/" and "dir//" all give "dir/name", and the root stays the
 // root ("/" gives "/name").
 std::string JoinPath(std::string_view directory, std::string_view name,

@@ -3,38 +3,27 @@
 
 #include <windows.h>
 
-#include <utility>
-
 namespace quillbrook {
 
-// Both of Win32's "no handle" values count as none: CreateFileW gives INVALID_HANDLE_VALUE, most
-// other calls give null.
+// Owns one kernel handle and closes it when it goes out of scope or is replaced. Win32 calls give
+// both null and INVALID_HANDLE_VALUE for "no handle", depending on the call; either is held as
+// none.
 class UniqueHandle {
  public:
   UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle() { Reset(); }
-
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
+  explicit UniqueHandle(HANDLE handle) { Reset(handle); }
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept;
   UniqueHandle(const UniqueHandle&) = delete;
   UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { Reset(); }
 
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-
-  void Reset() {
-    if (valid()) {
-      ::CloseHandle(handle_);
-    }
-    handle_ = nullptr;
-  }
+  bool valid() const { return handle_ != nullptr; }
+  // Gives the handle up without closing it.
+  HANDLE Release();
+  // Closes the held handle, then holds `handle`.
+  void Reset(HANDLE handle = nullptr);
 
  private:
   HANDLE handle_ = nullptr;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_handle_win.h"
 #include "flash/avrdude_launcher.h"
 #include "flash/process_start_win.h"
-#include "flash/unique_handle_win.h"
 
 namespace quillbrook {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "flash/unique_handle_win.h"
+#include "base/unique_handle_win.h"
 
 namespace quillbrook {
 

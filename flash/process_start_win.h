@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flash/unique_handle_win.h"
+#include "base/unique_handle_win.h"
 
 namespace quillbrook {
 

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "base/path_text.h"
+#include "base/unique_handle_win.h"
 #include "base/wide_text_win.h"
-#include "flash/unique_handle_win.h"
 
 namespace quillbrook {
 

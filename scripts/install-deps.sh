@@ -19,6 +19,8 @@ packages=(
   # the Debian package built and checked: CPack finds the libraries it links with file and
   # dpkg-shlibdeps
   file dpkg-dev
+  # the core and its tests built for Windows and run there through Wine; GoogleTest from source
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
   # the window's texts tried with each font of its fallback list alone
   fontconfig fonts-dejavu-core fonts-croscore fonts-urw-base35
 )

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds Quillbrook and passes every test: the two fuzzers for a
 # short run, the whole suite under AddressSanitizer + UBSan with warnings as errors, the threaded
-# tests under ThreadSanitizer, and the optimised program with warnings as errors and the format
-# check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
+# tests under ThreadSanitizer, the core and its tests built for Windows and run under Wine, and the
+# optimised program with warnings as errors and the format check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -72,6 +72,17 @@ configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/tsan --target quillbrook_threaded_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   run_ctest tsan -L threaded
+
+stage "Windows: the core and its tests cross-built with mingw-w64, run under Wine"
+cmake --preset windows-cross >/dev/null
+cmake --build build/windows
+# A prefix of the build's own; its server is started once, with the prefix made beforehand, or
+# every test would pay several seconds for both.
+export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
+wineserver -p
+wine wineboot -i >/dev/null 2>&1
+run_ctest windows
+wineserver -k
 
 stage "optimised program, warnings as errors; format"
 configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBROOK_TESTS=OFF

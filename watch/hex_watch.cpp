@@ -46,7 +46,7 @@ void HexWatch::OnChange(int action, const std::string& fullPath) {
   }
   // A record of the watch just replaced names another directory.
   const PathParts parts = SplitPath(fullPath);
-  if (parts.name == hexName_ && parts.directory == hexDirectory_ && hexChanged_) {
+  if (SameFileName(parts.name, hexName_) && parts.directory == hexDirectory_ && hexChanged_) {
     hexChanged_();
   }
 }

@@ -94,6 +94,14 @@ TEST(IsAbsolutePath, OnlyAPathTheCurrentDirectoryCannotChange) {
   }
 }
 
+TEST(SameFileName, OnlyWindowsIgnoresLetterCase) {
+  EXPECT_TRUE(SameFileName("blink.hex", "blink.hex", kPosix));
+  EXPECT_FALSE(SameFileName("blink.hex", "BLINK.HEX", kPosix));
+  EXPECT_TRUE(SameFileName("blink.hex", "BLINK.HEX", kWindows));
+  EXPECT_FALSE(SameFileName("blink.hex", "blink.hex ", kWindows));
+  EXPECT_FALSE(SameFileName("blink.hex", "blink.hax", kWindows));
+}
+
 TEST(JoinPath, PutsOneSeparatorBetweenDirectoryAndName) {
   const struct {
     PathStyle style;

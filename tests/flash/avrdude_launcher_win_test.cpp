@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "base/path_text.h"
+#include "base/unique_handle_win.h"
 #include "base/wide_text_win.h"
 #include "flash/avrdude_command_line.h"
 #include "flash/avrdude_launcher.h"
-#include "flash/unique_handle_win.h"
 #include "tests/flash/file_fixtures.h"
 #include "tests/flash/launch_event_recorder.h"
 #include "tests/flash/record_file.h"

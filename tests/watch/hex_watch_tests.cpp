@@ -122,7 +122,8 @@ TEST_F(HexWatchTest, OnlyModificationsOfExactlyTheHexNameRaiseHexChanged) {
       {kFileRenamedFrom, "/w/blink.hex", 0},
       {kFileRenamedTo, "/w/blink.hex", 0},
       {kChangesLost, "/w/", 0},
-      {kFileModified, "/w/BLINK.HEX", 0},
+      // The same file on Windows, whose names ignore letter case; another file on Linux.
+      {kFileModified, "/w/BLINK.HEX", kNativePathStyle == PathStyle::kWindows ? 1 : 0},
       {kFileModified, "/w/blink.hex~", 0},
       {kFileModified, "/w/ blink.hex", 0},
       {kFileModified, "/w/blink", 0},

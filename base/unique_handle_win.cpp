@@ -1,5 +1,5 @@
 // unique_handle_win.cpp: a Win32 handle that closes itself.
-#include "flash/unique_handle_win.h"
+#include "base/unique_handle_win.h"
 
 namespace quillbrook {
 
