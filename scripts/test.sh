@@ -79,10 +79,13 @@ cmake --build build/windows
 # A prefix of the build's own; its server is started once, with the prefix made beforehand, or
 # every test would pay several seconds for both.
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wine wineboot -i >/dev/null 2>&1
-run_ctest windows
+windows_status=0
+run_ctest windows || windows_status=$?
 wineserver -k
+[ "$windows_status" = 0 ]
 
 stage "optimised program, warnings as errors; format"
 configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBROOK_TESTS=OFF
