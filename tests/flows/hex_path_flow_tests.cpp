@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/path_text.h"
 #include "tests/flows/program_rig.h"
 
 namespace quillbrook {
 namespace {
+
+// The directory part of a bare name: the current directory, written the platform's way.
+const std::string kHere = kNativePathStyle == PathStyle::kWindows ? ".\\" : "./";
 
 using ::testing::ElementsAre;
 using testing::FakeDirectoryWatcher;
@@ -45,7 +49,7 @@ TEST_F(HexPathFlowTest, EveryKeystrokeWritesTheWholeTextAndWatchesItsDirectory) 
     EXPECT_EQ(rig_.hexPath.Text(), text);
     const std::string::size_type slash = text.rfind('/');
     const std::string directory =
-        text.empty() ? "" : (slash == std::string::npos ? "./" : text.substr(0, slash + 1));
+        text.empty() ? "" : (slash == std::string::npos ? kHere : text.substr(0, slash + 1));
     if (text.empty()) {
       EXPECT_FALSE(HexWatcher().running());
     } else if (directory == directoryBefore) {

@@ -1,17 +1,13 @@
 // program_rig.cpp: a Program on a real settings file, with a faked window, launcher and ports.
 #include "tests/flows/program_rig.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "base/path_text.h"
+#include "tests/flows/other_process.h"
 #include "tests/support/fake_serial_ports.h"
-
-extern char** environ;
 
 namespace quillbrook::testing {
 
@@ -22,21 +18,6 @@ bool IsSettingsFileName(std::string_view name) {
   return std::equal(name.begin(), name.end(), kName.begin(), kName.end(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == b;
   });
-}
-
-// Runs the program with these arguments and waits for it; true when it ended with status 0.
-bool RunToSuccess(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    return false;
-  }
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -122,8 +103,7 @@ bool ProgramRig::WriteSettings(std::string_view content) const {
 
 bool ProgramRig::WriteSettingsFromAnotherProcess(std::string_view content) const {
   const std::string staged = stagingDirectory() + "quillbrook.ini";
-  // cp opens the existing file for writing and truncates it: the same file, written anew.
-  return testing::WriteBytes(staged, content) && RunToSuccess({"cp", staged, settingsPath()});
+  return testing::WriteBytes(staged, content) && CopyInAnotherProcess(staged, settingsPath());
 }
 
 bool ProgramRig::Settle(const std::string& directory) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path_text.h"
 #include "settings/settings_reload.h"
 #include "tests/flows/program_rig.h"
 
@@ -122,10 +123,15 @@ TEST_F(ReloadFlowTest, OnlyTheSettingsFileItselfReloads) {
   ASSERT_TRUE(rig_.Settle(directory));
   EXPECT_EQ(rig_.TypeListLoads(), 1);
 
-  // The same name in other letters is the settings file for the program.
+  // The same name in other letters is the settings file for the program. On Linux it is another
+  // file, so the settings read anew are unchanged; on Windows it is the same file, written anew.
   ASSERT_TRUE(testing::WriteBytes(directory + "QUILLBROOK.INI", "[Nano]\n"));
   EXPECT_TRUE(ReloadedSince(1));
-  EXPECT_THAT(rig_.typeBox.Items(), ElementsAre("Uno", "Mega"));
+  if (kNativePathStyle == PathStyle::kWindows) {
+    EXPECT_THAT(rig_.typeBox.Items(), ElementsAre("Nano"));
+  } else {
+    EXPECT_THAT(rig_.typeBox.Items(), ElementsAre("Uno", "Mega"));
+  }
 }
 
 TEST_F(ReloadFlowTest, ModesEditedByHandTakeEffectAtTheNextStartOnly) {
@@ -213,6 +219,9 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
+    if (c.linked && kNativePathStyle == PathStyle::kWindows) {
+      continue;  // a link needs a privilege on Windows that a user seldom has
+    }
     testing::TempDir root;
     fs::create_directories(root.path() / "settings");
     fs::create_directories(root.path() / "elsewhere");
@@ -238,7 +247,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
     ASSERT_TRUE(reload.StartSettingsWatch());
     c.save(realFile);
     // A marker written after the save: once its record is in, every record of the save is.
-    const std::string marker = fs::path(realFile).parent_path().string() + "/marker";
+    const std::string marker = JoinPath(fs::path(realFile).parent_path().string(), "marker");
     writeAll(marker, "m");
     ASSERT_TRUE(
         main.RunUntil([&] { return std::find(seen.begin(), seen.end(), marker) != seen.end(); },
