@@ -37,7 +37,7 @@ TEST(SplitPath, SplitsAtTheLastSeparator) {
       // Windows: the backslash separates when the text holds no slash.
       {kWindows, "C:\\work\\blink.hex", {"C:\\work\\", "blink.hex"}},
       {kWindows, "C:\\work\\", {"C:\\work\\", ""}},
-      {kWindows, "C:/work/blink.hex", {"C:/work/", "blink.hex"}},
+      {kWindows, "C:/fw/blink.hex", {"C:/fw/", "blink.hex"}},
       {kWindows, "\\\\server\\fw\\a.hex", {"\\\\server\\fw\\", "a.hex"}},
       {kWindows, "..\\build\\a.hex", {"..\\build\\", "a.hex"}},
       // With a slash anywhere, only the slash separates.

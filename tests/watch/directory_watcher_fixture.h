@@ -44,6 +44,20 @@ class DirectoryWatcherTest : public ::testing::Test {
   }
   std::string In(const char* name) const { return dir_.File(name); }
 
+  // After an overflow: the one record that says changes were lost, naming the directory, and no
+  // other of its kind.
+  void ExpectOneChangesLostRecord() {
+    const ChangeRecord lost{kChangesLost, WithTrailingSeparator(dir_.path().string())};
+    ASSERT_TRUE(main_.RunUntil(
+        [&] { return std::find(records_.begin(), records_.end(), lost) != records_.end(); },
+        kPatience));
+    main_.RunPending();
+    EXPECT_EQ(std::count(records_.begin(), records_.end(), lost), 1);
+    EXPECT_EQ(std::count_if(records_.begin(), records_.end(),
+                            [](const ChangeRecord& r) { return r.action == kChangesLost; }),
+              1);
+  }
+
   // One of the ways a build system makes the directory go and come back, or come only later.
   struct ComeBack {
     const char* what;

@@ -26,15 +26,7 @@ TEST_F(DirectoryWatcherTest, AnOverflowingBufferGivesOneRecordOfLostChanges) {
     ASSERT_TRUE(WriteFile(dir_.path() / (longName + std::to_string(file)), "x"));
   }
 
-  const ChangeRecord lost{kChangesLost, WithTrailingSeparator(dir_.path().string())};
-  ASSERT_TRUE(main_.RunUntil(
-      [&] { return std::find(records_.begin(), records_.end(), lost) != records_.end(); },
-      kPatience));
-  main_.RunPending();
-  EXPECT_EQ(std::count(records_.begin(), records_.end(), lost), 1);
-  EXPECT_EQ(std::count_if(records_.begin(), records_.end(),
-                          [](const ChangeRecord& r) { return r.action == kChangesLost; }),
-            1);
+  ExpectOneChangesLostRecord();
 }
 
 }  // namespace
