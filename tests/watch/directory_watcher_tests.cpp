@@ -23,6 +23,14 @@ using testing::WaitFor;
 using testing::Watchdog;
 using testing::WriteFile;
 
+// Joined threads leave the system's list a moment after the join, so the count is waited for.
+::testing::AssertionResult ThreadsReturnTo(std::size_t threads) {
+  if (WaitFor([&] { return CountThreads() == threads; }, kPatience)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << CountThreads() << " threads, " << threads << " before";
+}
+
 TEST_F(DirectoryWatcherTest, ReportsWritesToFilesDirectlyInTheDirectoryOnly) {
   ASSERT_TRUE(watcher_->Start(dir_.path().string()));
   ASSERT_TRUE(WriteFile(In("other.txt"), "x"));
@@ -51,7 +59,7 @@ TEST_F(DirectoryWatcherTest, StartFailsWhereThereIsNoDirectoryToWatch) {
     EXPECT_FALSE(watcher_->Start(path)) << '"' << path << '"';
     // The failed Start still ended the watch before it.
     EXPECT_EQ(CountOpenDescriptors(), descriptors) << '"' << path << '"';
-    EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience));
+    EXPECT_TRUE(ThreadsReturnTo(threads));
   }
 }
 
@@ -168,7 +176,7 @@ TEST_F(DirectoryWatcherTest, AWatchWaitingForItsDirectoryCostsNoThreadMoreAndSto
   EXPECT_EQ(CountThreads(), threads + 1);
   watcher_->Stop();
   EXPECT_EQ(CountOpenDescriptors(), descriptors);
-  EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience));
+  EXPECT_TRUE(ThreadsReturnTo(threads));
 }
 
 TEST_F(DirectoryWatcherTest, StartAndStopLeaveNoDescriptorsOrThreadsBehind) {
@@ -181,7 +189,7 @@ TEST_F(DirectoryWatcherTest, StartAndStopLeaveNoDescriptorsOrThreadsBehind) {
     watcher_->Stop();
   }
   EXPECT_EQ(CountOpenDescriptors(), descriptors);
-  EXPECT_TRUE(WaitFor([&] { return CountThreads() == threads; }, kPatience));
+  EXPECT_TRUE(ThreadsReturnTo(threads));
 
   ASSERT_TRUE(watcher_->Start(dir_.path().string()));
   ASSERT_TRUE(WriteFile(In("blink.hex"), "x"));

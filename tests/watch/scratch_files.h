@@ -6,12 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -24,8 +26,14 @@ bool WriteFile(const std::filesystem::path& file, std::string_view content);
 bool AppendOnce(const std::filesystem::path& file, std::string_view content);
 
 // The threads of this process. The first thread a process creates may bring a helper thread of
-// the runtime along (ThreadSanitizer's), so the count first creates and joins one.
+// the runtime along (ThreadSanitizer's), so the first count creates and joins one, and waits
+// until the system no longer lists it: a joined thread may stay listed for a moment, and a
+// baseline counted then would be one too high for the rest of the test.
 std::size_t CountThreads();
+// The system's ids of this process's threads, and of the calling thread; in
+// scratch_files_<platform>.cpp.
+std::vector<std::uint64_t> ThreadIds();
+std::uint64_t CurrentThreadId();
 // The descriptors (on Windows the handles) this process holds open.
 std::size_t CountOpenDescriptors();
 

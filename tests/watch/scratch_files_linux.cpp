@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <string>
 #include <system_error>
 
 #include "tests/watch/scratch_files.h"
@@ -40,9 +41,16 @@ bool AppendOnce(const std::filesystem::path& file, std::string_view content) {
   return WriteOnce(file, O_APPEND, content);
 }
 
-std::size_t CountThreads() {
-  std::thread([] {}).join();
-  return CountEntries("/proc/self/task");
+std::vector<std::uint64_t> ThreadIds() {
+  std::vector<std::uint64_t> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.push_back(std::stoull(entry.path().filename().string()));
+  }
+  return ids;
+}
+
+std::uint64_t CurrentThreadId() {
+  return static_cast<std::uint64_t>(::gettid());
 }
 
 std::size_t CountOpenDescriptors() {

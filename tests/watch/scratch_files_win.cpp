@@ -38,22 +38,27 @@ bool AppendOnce(const std::filesystem::path& file, std::string_view content) {
   return WriteOnce(file, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING, content);
 }
 
-std::size_t CountThreads() {
-  std::thread([] {}).join();
+std::vector<std::uint64_t> ThreadIds() {
   const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snapshot == INVALID_HANDLE_VALUE) {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateToolhelp32Snapshot");
   }
-  std::size_t threads = 0;
+  std::vector<std::uint64_t> ids;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Thread32First(snapshot, &entry); more;
        more = ::Thread32Next(snapshot, &entry)) {
-    threads += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) {
+      ids.push_back(entry.th32ThreadID);
+    }
   }
   ::CloseHandle(snapshot);
-  return threads;
+  return ids;
+}
+
+std::uint64_t CurrentThreadId() {
+  return ::GetCurrentThreadId();
 }
 
 std::size_t CountOpenDescriptors() {
