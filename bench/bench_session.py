@@ -98,8 +98,9 @@ class BenchSession(X11Session):
         self.processes.append(process)
         return process
 
-    def start_minimal_window(self):
-        process = subprocess.Popen([self.build.minimal_window], cwd=self.root, env=self.env(),
+    def start_minimal_window(self, with_text=False):
+        command = [self.build.minimal_window] + (["--with-text"] if with_text else [])
+        process = subprocess.Popen(command, cwd=self.root, env=self.env(),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process

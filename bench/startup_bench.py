@@ -1,6 +1,8 @@
 """startup_bench.py: the built program's start-up time (process start to its window mapped) and
 its resident memory once shown, beside a minimal Qt window started the same way on the same
-display, in alternating rounds.
+display, in alternating rounds; and beside the same window showing a label, a line edit and a
+closed list with texts, which pays what any window with text pays (fontconfig, the font database,
+FreeType, HarfBuzz) and so tells that floor from the program's own cost.
 
 The program starts with a settings file of one board type whose HEX path lies in a directory of
 its own, so the start-up does its whole work: the type list, a port rescan of /dev, both watches.
@@ -42,6 +44,7 @@ def main():
         sides = {
             "program": (session.start_program, PROGRAM_TITLE),
             "minimal_window": (session.start_minimal_window, REFERENCE_TITLE),
+            "text_window": (lambda: session.start_minimal_window(with_text=True), REFERENCE_TITLE),
         }
         results = {name: ([], []) for name in sides}
         for round_number in range(ROUNDS + 1):
@@ -55,9 +58,11 @@ def main():
                       f"VmRSS {rss_kib} KiB", flush=True)
         program_ms, program_rss = results["program"]
         reference_ms, reference_rss = results["minimal_window"]
+        text_ms, text_rss = results["text_window"]
         print(f"startup_ms {summary(program_ms)} rss_kib {summary(program_rss)} "
               f"reference_minimal_window startup_ms {summary(reference_ms)} "
-              f"rss_kib {summary(reference_rss)}")
+              f"rss_kib {summary(reference_rss)} "
+              f"reference_text_window startup_ms {summary(text_ms)} rss_kib {summary(text_rss)}")
     finally:
         if watch:
             watch.close()
