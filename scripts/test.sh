@@ -28,10 +28,12 @@ run_ctest() {
   local dir=$1
   shift
   local report="$PWD/build/$dir/ctest-report.xml"
-  ctest --test-dir "build/$dir" -j"$jobs" --output-junit "$report" "$@"
+  # Stated, not left to set -e: the Windows stage calls this in an || list, where bash ignores
+  # set -e inside the function and a failed ctest would go unnoticed.
+  ctest --test-dir "build/$dir" -j"$jobs" --output-junit "$report" "$@" || return
   if [ "${QUILLBROOK_FORBID_SKIPS:-0}" = 1 ]; then
     local skipped
-    skipped=$(python3 scripts/skipped_tests.py "$report")
+    skipped=$(python3 scripts/skipped_tests.py "$report") || return
     if [ -n "$skipped" ]; then
       echo "FAILED: tests skipped, which CI does not allow:" >&2
       echo "$skipped" >&2
