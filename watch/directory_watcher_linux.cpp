@@ -2,7 +2,6 @@
 // watch.
 #include "watch/directory_watcher.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -27,6 +26,7 @@
 #include "base/path_text.h"
 #include "base/unique_fd.h"
 #include "watch/change_hand_over.h"
+#include "watch/files_present.h"
 #include "watch/inotify_batch_linux.h"
 
 namespace quillbrook {
@@ -118,29 +118,6 @@ Armed Arm(int fd, const std::string& absolute, InotifyWatches& watches) {
   return result;
 }
 
-// A directory watched anew after it was missing or replaced: the files already in it were
-// written since, and are reported as such.
-std::vector<ChangeRecord> FilesIn(const std::string& absolute, const std::string& reported) {
-  std::vector<ChangeRecord> records;
-  DIR* listing = ::opendir(absolute.c_str());
-  if (listing == nullptr) {
-    return records;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
-    }
-    struct stat info {};
-    if (::stat((WithTrailingSeparator(absolute) + name).c_str(), &info) == 0 &&
-        S_ISREG(info.st_mode)) {
-      records.push_back({kFileModified, reported + name});
-    }
-  }
-  ::closedir(listing);
-  return records;
-}
-
 // The worker of one watch. It ends when woken through wakeFd, when the watch is stopped during a
 // hand-over, or when the descriptor fails. A directory that goes away, or whose path comes to lead
 // elsewhere, is found again as soon as it exists.
@@ -182,7 +159,7 @@ void RunWorker(std::shared_ptr<ChangeHandOver> handOver, int inotifyFd, int wake
     // move were dropped with the rest of the batch: whenever the watch ended, the files are listed.
     if (Arm(inotifyFd, absolute, watches) == Armed::kWatching &&
         (batch.watchEnded || watches.directory != before)) {
-      std::vector<ChangeRecord> present = FilesIn(absolute, directory);
+      std::vector<ChangeRecord> present = FilesPresent(absolute, directory);
       if (!present.empty() && !handOver->HandOver(std::move(present))) {
         return;
       }

@@ -20,6 +20,7 @@
 #include "base/path_text.h"
 #include "base/wide_text_win.h"
 #include "watch/change_hand_over.h"
+#include "watch/files_present.h"
 #include "watch/notify_batch_win.h"
 
 namespace quillbrook {
@@ -482,25 +483,6 @@ std::vector<ChangeRecord> WrittenFiles(std::span<const std::byte> bytes,
   return records;
 }
 
-// A directory watched anew after it was missing or replaced: the files already in it were
-// written since, and are reported as such.
-std::vector<ChangeRecord> FilesIn(const std::wstring& absolute, const std::string& reported) {
-  std::vector<ChangeRecord> records;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(Join(absolute, L"*").c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) {
-    return records;
-  }
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      records.push_back({kFileModified, reported + Utf8FromWide(found.cFileName)});
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return records;
-}
-
 enum class ReadOutcome {
   kRecords,  // changes, in the buffer
   kLost,     // more changes than the buffer holds: the system dropped them
@@ -576,7 +558,7 @@ void RunWorker(std::shared_ptr<ChangeHandOver> handOver, HANDLE port,
     }
     ended.reset();
     if (armed.directoryIsNew) {
-      std::vector<ChangeRecord> present = FilesIn(route.way.front(), route.reported);
+      std::vector<ChangeRecord> present = FilesPresent(route.way.front(), route.reported);
       if (!present.empty() && !handOver->HandOver(std::move(present))) {
         return;
       }
