@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +14,12 @@
 
 namespace quillbrook {
 
-// The last lines of a run's error output. Bounded in lines and in line length, so that a run that
-// prints without end costs no more memory than a short one.
+// A run's error output, whole as long as it is not longer than kMaxBytes, else its last kMaxBytes:
+// avrdude's telling line may stand before a list of a hundred programmers or parts. Lines are cut
+// at kMaxLineLength, so that a run that prints without end costs no more memory than a short one.
 class ErrorTail {
  public:
-  static constexpr std::size_t kMaxLines = 40;
+  static constexpr std::size_t kMaxBytes = 64 * 1024;
   static constexpr std::size_t kMaxLineLength = 400;
 
   // Takes a chunk as it came; lines end at LF or CR (avrdude redraws its progress bar with CR).
@@ -29,13 +32,28 @@ class ErrorTail {
   void EndLine();
 
   std::deque<std::string> lines_;
+  std::size_t bytes_ = 0;  // of lines_
   std::string partial_;
 };
 
+// Who holds the port the run named ("name (pid N)"), "" when no process we can see does. Asked
+// only when avrdude found the port busy, since the look goes through every process.
+using PortHolderLookup = std::function<std::string()>;
+
 // The reason shown after "Failed: " for a run that ended without success. Known wordings of
-// avrdude 6.x and 7.x are turned into a plain sentence, the most telling one first; otherwise the
-// last line avrdude marked as an error, as it stands; otherwise how the process ended.
-std::string ReasonForFailedRun(const std::vector<std::string>& errorLines, const RunEnd& end);
+// avrdude 6.x and 7.x are turned into a plain sentence, the most telling one first, wherever they
+// stand; otherwise the last line avrdude marked as an error, as it stands, lines that avrdude
+// prints on any pseudo-terminal or USB serial adapter (ioctl("TIOCMGET")) only when nothing else
+// is marked; otherwise how the process ended.
+std::string ReasonForFailedRun(const std::vector<std::string>& errorLines, const RunEnd& end,
+                               const PortHolderLookup& portHolder = {});
+
+// avrdude answers an option it does not know, or one missing its value, with its usage text and,
+// in 7.1, exit status 0, without touching the board. The reason for such a run, naming the
+// rejected option from `arguments` where avrdude's complaint lets us find it; nullopt when the
+// output holds no usage text.
+std::optional<std::string> ReasonForRejectedOptions(const std::vector<std::string>& errorLines,
+                                                    const std::vector<std::string>& arguments);
 
 // The reason for a launch that started nothing; empty for kStarted.
 std::string ReasonForLaunch(LaunchResult result);

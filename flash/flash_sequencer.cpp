@@ -23,7 +23,7 @@ FlashSequencer::FlashSequencer(TimerFactory& timers, TimerFactory& runTimers,
     const HexFileCheck check = sources_.checkHex ? sources_.checkHex() : HexFileCheck{};
     if (check.result == HexFileCheck::Result::kIncomplete) {
       awaitingWholeHex_ = false;
-      ShowFailed("HEX file incomplete (line " + std::to_string(check.line) + ")");
+      ShowFailed(HexFileProblemText(check));
     } else if (sources_.autoMode() == 1) {
       RequestFlash();  // whole by now, though its last writes went unreported
     }

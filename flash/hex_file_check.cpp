@@ -1,4 +1,4 @@
-// hex_file_check.cpp: tells a complete Intel HEX file from one still being written.
+// hex_file_check.cpp: tells an Intel HEX file that avrdude flashes whole from one it would not.
 #include "flash/hex_file_check.h"
 
 #include <optional>
@@ -9,6 +9,8 @@
 namespace quillbrook {
 
 namespace {
+
+using Problem = HexFileCheck::Problem;
 
 std::optional<int> HexDigit(char c) {
   if (c >= '0' && c <= '9') {
@@ -24,12 +26,18 @@ std::optional<int> HexDigit(char c) {
 }
 
 constexpr int kEndOfFileRecord = 1;
+constexpr char kDosEndOfFile = '\x1a';
 
-// The record's type when the line is one whole record; nullopt otherwise.
-std::optional<int> RecordType(std::string_view line) {
+struct Record {
+  int type = 0;
+  Problem problem = Problem::kNone;
+};
+
+// The record on one line, its line end and trailing blanks taken off.
+Record ReadRecord(std::string_view line) {
   // ':' count(1) address(2) type(1) data(count) checksum(1), each byte as two digits.
   if (line.size() < 11 || line.front() != ':' || line.size() % 2 == 0) {
-    return std::nullopt;
+    return {0, Problem::kNotARecord};
   }
   std::vector<int> bytes;
   bytes.reserve(line.size() / 2);
@@ -37,39 +45,45 @@ std::optional<int> RecordType(std::string_view line) {
     const std::optional<int> high = HexDigit(line[i]);
     const std::optional<int> low = HexDigit(line[i + 1]);
     if (!high || !low) {
-      return std::nullopt;
+      return {0, Problem::kNotARecord};
     }
     bytes.push_back(*high * 16 + *low);
   }
   if (static_cast<std::size_t>(bytes[0]) + 5 != bytes.size()) {
-    return std::nullopt;
+    return {0, Problem::kNotARecord};
   }
   int sum = 0;
   for (const int byte : bytes) {
     sum += byte;
   }
   if (sum % 256 != 0) {
-    return std::nullopt;
+    return {0, Problem::kBadChecksum};
   }
-  return bytes[3];
+  return {bytes[3], Problem::kNone};
+}
+
+HexFileCheck Refused(int line, Problem problem) {
+  return {HexFileCheck::Result::kIncomplete, line, problem};
 }
 
 }  // namespace
 
 HexFileCheck CheckIntelHexText(std::string_view text) {
   if (text.empty()) {
-    return {HexFileCheck::Result::kIncomplete, 1};
+    return Refused(1, Problem::kEmpty);
   }
   if (text.front() != ':') {
     return {};
+  }
+  if (text.back() == kDosEndOfFile) {
+    text.remove_suffix(1);
   }
   int lineNumber = 0;
   bool ended = false;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
-    const bool lastLine = end == std::string_view::npos;
-    if (lastLine) {
+    if (end == std::string_view::npos) {
       end = text.size();
     }
     std::string_view line = text.substr(at, end - at);
@@ -78,20 +92,27 @@ HexFileCheck CheckIntelHexText(std::string_view text) {
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
+    if (line.find('\r') != std::string_view::npos) {
+      return Refused(lineNumber, Problem::kCrLineEnds);
+    }
+    const std::size_t last = line.find_last_not_of(" \t");
+    line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
     if (line.empty()) {
       continue;
     }
-    const std::optional<int> type = RecordType(line);
-    if (!type || ended) {
-      // A record after the end-of-file record means the file is being written anew over it.
-      return {HexFileCheck::Result::kIncomplete, lineNumber};
+    if (ended) {
+      return Refused(lineNumber, Problem::kAfterEndRecord);
     }
-    ended = *type == kEndOfFileRecord;
+    const Record record = ReadRecord(line);
+    if (record.problem != Problem::kNone) {
+      return Refused(lineNumber, record.problem);
+    }
+    ended = record.type == kEndOfFileRecord;
   }
   if (!ended) {
-    return {HexFileCheck::Result::kIncomplete, lineNumber + 1};
+    return Refused(lineNumber + 1, Problem::kNoEndRecord);
   }
-  return {HexFileCheck::Result::kComplete, 0};
+  return {HexFileCheck::Result::kComplete, 0, Problem::kNone};
 }
 
 HexFileCheck CheckIntelHexFile(const std::string& path) {
@@ -100,6 +121,29 @@ HexFileCheck CheckIntelHexFile(const std::string& path) {
     return {};
   }
   return CheckIntelHexText(*text);
+}
+
+std::string HexFileProblemText(const HexFileCheck& check) {
+  const std::string line = "line " + std::to_string(check.line);
+  switch (check.problem) {
+    case Problem::kNone:
+      return {};
+    case Problem::kEmpty:
+      return "HEX file empty";
+    case Problem::kNotARecord:
+      return "HEX file incomplete (" + line + ": not a whole record)";
+    case Problem::kNoEndRecord:
+      return "HEX file incomplete (" + line + ": no end record)";
+    case Problem::kBadChecksum:
+      return "HEX file damaged (" + line + ": wrong checksum)";
+    case Problem::kCrLineEnds:
+      return "HEX file unusable (" + line +
+             ": lines end in CR alone - avrdude would read only the first record)";
+    case Problem::kAfterEndRecord:
+      return "HEX file unusable (" + line +
+             ": records after the end record - avrdude would flash only the part before it)";
+  }
+  return {};
 }
 
 }  // namespace quillbrook

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,16 @@ namespace quillbrook {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// avrdude's list of what it knows (programmers, parts) follows the line that names the fault: 130
+// lines, longer than any tail of a few dozen lines.
+Lines ProgrammerList(Lines before) {
+  for (int i = 0; i < 130; ++i) {
+    before.push_back("  programmer" + std::to_string(i) + "            = one more of the list");
+  }
+  before.push_back("");
+  return before;
+}
 
 TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
   struct Case {
@@ -24,6 +35,12 @@ TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
   const std::string usb = "programmer not found on USB";
   const std::string busy = "port busy - is another program using it?";
   const std::string hex = "HEX file not found";
+  const std::string unknownProgrammer =
+      "avrdude does not know the programmer (-c) of the board type's template";
+  const std::string unknownPart =
+      "avrdude does not know the chip (-p) of the board type's template";
+  const std::string wrongChip =
+      "the board's chip is not the one the template names (-p) - wrong board type?";
   const Case cases[] = {
       // avrdude 7.1, as printed on this machine.
       {"7.1 missing port",
@@ -100,11 +117,63 @@ TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
        {"avrdude: verification error, first mismatch at byte 0x0400", "         0xf8 != 0x2f",
         "avrdude: verification error; content mismatch"},
        "verification failed"},
-      // Anything else: the last line marked as an error, as it stands.
+      // avrdude 7.1, as printed here on the simulated board; the ioctl line it prints on every
+      // pseudo-terminal comes after the telling one and must not win.
+      {"7.1 unknown programmer before its list",
+       ProgrammerList({"", "avrdude error: cannot find programmer id nosuchprog", "",
+                       "Valid programmers are:"}),
+       unknownProgrammer.c_str()},
+      {"6.x unknown programmer",
+       {"avrdude: Can't find programmer id \"nosuchprog\"", "", "Valid programmers are:"},
+       unknownProgrammer.c_str()},
+      {"7.1 unknown part before its list",
+       ProgrammerList({"avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device", "",
+                       "avrdude error: AVR part m999 not found", "", "Valid parts are:"}),
+       unknownPart.c_str()},
+      {"6.x unknown part",
+       {"avrdude: AVR Part \"m999\" not found.", "", "Valid parts are:"},
+       unknownPart.c_str()},
+      {"7.1 wrong chip",
+       {"avrdude: device signature = 0x1e950f (probably m328p)",
+        "avrdude error: expected signature for ATmega2560 is 1E 98 01",
+        "        double check chip or use -F to override this check",
+        "avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device", "",
+        "avrdude done.  Thank you."},
+       wrongChip.c_str()},
+      {"6.x wrong chip",
+       {"avrdude: Expected signature for ATmega2560 is 1E 98 01",
+        "         Double check chip, or use -F to override this check."},
+       wrongChip.c_str()},
+      {"7.1 file without records",
+       {"avrdude: erasing chip", "avrdude error: no valid record found in Intel Hex file x.hex",
+        "avrdude error: read from file x.hex failed",
+        "avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device"},
+       "the HEX file holds no valid record - is it Intel HEX?"},
+      {"6.x file without records",
+       {"avrdude: ERROR: No valid record found in Intel Hex file \"x.hex\"",
+        "avrdude: read from file 'x.hex' failed"},
+       "the HEX file holds no valid record - is it Intel HEX?"},
+      {"7.1 wrong checksum",
+       {"avrdude error: checksum mismatch at line 3 of cks.hex",
+        "        checksum=0x00, computed checksum=0x58",
+        "avrdude error: read from file cks.hex failed",
+        "avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device"},
+       "the HEX file is damaged (a record's checksum is wrong)"},
+      {"6.x invalid signature",
+       {"avrdude: Yikes!  Invalid device signature.",
+        "         Double check connections and try again, or use -F to override"},
+       "the chip answered with an invalid signature - check the wiring and the board type"},
+      // Anything else: the last line marked as an error, as it stands; noise only when nothing
+      // else is marked.
       {"other error",
-       {"avrdude error: cannot find programmer id dryrun", "", "Valid programmers are:",
-        "  2232hio            = 2232hio based on FT2232H with buffer and LEDs"},
-       "avrdude error: cannot find programmer id dryrun"},
+       {"avrdude error: programmer does not support this", "", "Valid programmers are:",
+        "avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device",
+        "avrdude done.  Thank you."},
+       "avrdude error: programmer does not support this"},
+      {"noise alone",
+       {"avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device",
+        "avrdude done.  Thank you."},
+       "avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device"},
       {"no error line", {"avrdude done.  Thank you."}, "avrdude ended with status 1"},
       {"no output", {}, "avrdude ended with status 1"},
   };
@@ -114,6 +183,105 @@ TEST(FailureReasonTest, KnownWordingsOfBothVersionsGiveOnePlainReason) {
   }
   EXPECT_EQ(ReasonForFailedRun({}, RunEnd::Signalled(9)),
             "avrdude was ended by a signal (" + SignalName(9) + ")");
+}
+
+TEST(FailureReasonTest, ABusyPortNamesItsHolderOrAnotherUsersProgram) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* holder;  // what a look at the processes we can see finds
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"7.x, held by nobody we see",
+       "avrdude OS error: cannot open port /dev/ttyACM0: Device or resource busy", "",
+       "the port is busy - another user's program holds it (for example ModemManager)"},
+      {"6.x, held by nobody we see",
+       "avrdude: ser_open(): can't open device \"/dev/ttyACM0\": Device or resource busy", "",
+       "the port is busy - another user's program holds it (for example ModemManager)"},
+      {"7.x, held by a program we see",
+       "avrdude OS error: cannot open port /dev/ttyACM0: Device or resource busy",
+       "screen (pid 4242)", "port busy - held by screen (pid 4242)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int looks = 0;
+    const std::string holder = c.holder;
+    const PortHolderLookup lookup = [&] {
+      ++looks;
+      return holder;
+    };
+    EXPECT_EQ(ReasonForFailedRun({c.line, "avrdude error: unable to open programmer arduino"},
+                                 RunEnd::Exited(1), lookup),
+              c.reason);
+    EXPECT_EQ(looks, 1);
+  }
+  // Asking who holds a port goes through every process: only a busy port is worth it.
+  bool looked = false;
+  ReasonForFailedRun({"avrdude: stk500_recv(): programmer is not responding"}, RunEnd::Exited(1),
+                     [&] {
+                       looked = true;
+                       return std::string();
+                     });
+  EXPECT_FALSE(looked);
+}
+
+// The usage text of avrdude 7.1 as it printed it here after a rejected option (shortened).
+Lines UsageAfter(const std::string& complaint) {
+  return {complaint,
+          "Usage: avrdude [options]",
+          "Options:",
+          "  -p <partno>                Specify AVR device",
+          "  -P <port>                  Specify connection port",
+          "  -?                         Display this usage",
+          "",
+          "avrdude version 7.1, URL: <https://github.com/avrdudes/avrdude>"};
+}
+
+TEST(FailureReasonTest, AUsageTextMeansTheOptionsWereRejected) {
+  struct Case {
+    const char* name;
+    Lines lines;
+    Lines arguments;
+    std::optional<std::string> reason;
+  };
+  const std::string rejected = "avrdude did not accept the template's options";
+  const Lines flash = {"-c", "arduino", "-P", "/dev/ttyACM0", "-U", "flash:w:a.hex:i"};
+  const Case cases[] = {
+      {"a long option",
+       UsageAfter("avrdude: invalid option -- '-'"),
+       {"-c", "arduino", "--bogus-option", "-U", "flash:w:a.hex:i"},
+       rejected + " (--bogus-option)"},
+      {"--port written the long way",
+       UsageAfter("avrdude: invalid option -- '-'"),
+       {"-c", "arduino", "--port", "x", "-U", "flash:w:a.hex:i"},
+       rejected + " (--port)"},
+      {"an unknown letter",
+       UsageAfter("avrdude: invalid option -- 'Z'"),
+       {"-c", "arduino", "-Z", "-U", "flash:w:a.hex:i"},
+       rejected + " (-Z)"},
+      {"an option without its value",
+       UsageAfter("avrdude: option requires an argument -- 'p'"),
+       {"-c", "arduino", "-p"},
+       rejected + " (-p)"},
+      {"a complaint without quotes",
+       UsageAfter("avrdude.exe: invalid option -- Z"),
+       {"-Z"},
+       rejected + " (-Z)"},
+      {"a letter hidden in a group",
+       UsageAfter("avrdude: invalid option -- 'Z'"),
+       {"-vZ"},
+       rejected + " (avrdude: invalid option -- 'Z')"},
+      {"the usage text alone", UsageAfter(""), {"-?"}, rejected},
+      {"a good run",
+       {"avrdude: 300 bytes of flash verified", "avrdude done.  Thank you."},
+       flash,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReasonForRejectedOptions(c.lines, c.arguments), c.reason);
+  }
 }
 
 TEST(ErrorTailTest, KeepsTheLastLinesWithinItsBoundsWhateverArrives) {
@@ -128,11 +296,22 @@ TEST(ErrorTailTest, KeepsTheLastLinesWithinItsBoundsWhateverArrives) {
     tail.Append(longLine + "\n" + "line " + std::to_string(i) + "\n");
   }
   const Lines lines = tail.Lines();
-  ASSERT_EQ(lines.size(), ErrorTail::kMaxLines);
   EXPECT_EQ(lines.back(), "line 999");
+  std::size_t bytes = 0;
   for (const std::string& line : lines) {
     EXPECT_LE(line.size(), ErrorTail::kMaxLineLength);
+    bytes += line.size();
   }
+  EXPECT_LE(bytes, ErrorTail::kMaxBytes);
+  EXPECT_GT(bytes, ErrorTail::kMaxBytes - ErrorTail::kMaxLineLength) << "the tail is kept full";
+  tail.Clear();
+
+  // Within the bound, the whole output is kept: the first line of a long run is still there.
+  tail.Append("avrdude error: cannot find programmer id nosuchprog\n");
+  for (int i = 0; i < 1000; ++i) {
+    tail.Append("  programmer" + std::to_string(i) + " = one of the list\n");
+  }
+  EXPECT_EQ(tail.Lines().front(), "avrdude error: cannot find programmer id nosuchprog");
   tail.Clear();
   EXPECT_TRUE(tail.Lines().empty());
 }

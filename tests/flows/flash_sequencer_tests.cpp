@@ -597,7 +597,8 @@ TEST_F(HalfWrittenHexTest, AFileThatStaysCutFailsTenSecondsAfterItsLastWrite) {
   EXPECT_EQ(status_.Current(), kDetected);
   AdvanceTo(10000ms);
   ASSERT_EQ(status_.Current(), kFailed);
-  EXPECT_EQ(status_.shown().back().hint, "Failed: HEX file incomplete (line 21)");
+  EXPECT_EQ(status_.shown().back().hint,
+            "Failed: HEX file incomplete (line 21: not a whole record)");
   EXPECT_THAT(Launches(), IsEmpty());
   // A click flashes whatever is there, as ever.
   At(12000ms, kClick);
@@ -605,39 +606,76 @@ TEST_F(HalfWrittenHexTest, AFileThatStaysCutFailsTenSecondsAfterItsLastWrite) {
   EXPECT_EQ(Launches().size(), 1u);
 }
 
-TEST(HexFileCheckTest, TellsAWholeFileFromOneCutShort) {
+TEST(HexFileCheckTest, AcceptsWhatAvrdudeFlashesWholeAndRefusesTheRestWithItsReason) {
   using Result = HexFileCheck::Result;
+  using Problem = HexFileCheck::Problem;
   struct Case {
     const char* what;
     std::string text;
     HexFileCheck expected;
+    const char* hint;  // the reason the user reads; "" for a file that is flashed
   };
   const std::string data = ":10010000214601360121470136007EFE09D2190140\n";
   const std::string end = ":00000001FF\n";
+  const HexFileCheck whole{Result::kComplete, 0, Problem::kNone};
+  // Every kind of line end and trailing text that avrdude 7.1 was seen to flash whole and verify.
   const Case cases[] = {
-      {"whole", data + data + end, {Result::kComplete, 0}},
-      {"whole, CRLF and a blank line at the end",
-       ":0100000000FF\r\n" + end + "\r\n",
-       {Result::kComplete, 0}},
-      {"lower-case digits",
-       ":10010000214601360121470136007efe09d2190140\n" + end,
-       {Result::kComplete, 0}},
-      {"cut in a line", data + data.substr(0, 20), {Result::kIncomplete, 2}},
-      {"cut after a line", data + data, {Result::kIncomplete, 3}},
+      {"whole", data + data + end, whole, ""},
+      {"CRLF and a blank line at the end", ":0100000000FF\r\n" + end + "\r\n", whole, ""},
+      {"lower-case digits", ":10010000214601360121470136007efe09d2190140\n" + end, whole, ""},
+      {"blanks and tabs after the records",
+       ":10010000214601360121470136007EFE09D2190140  \t\n:00000001FF \r\n", whole, ""},
+      {"a DOS end of file after the last line", data + end + "\x1a", whole, ""},
+      {"a DOS end of file right after the end record", data + ":00000001FF\x1a", whole, ""},
+      {"no line end after the end record", data + ":00000001FF", whole, ""},
+      {"cut in a line",
+       data + data.substr(0, 20),
+       {Result::kIncomplete, 2, Problem::kNotARecord},
+       "HEX file incomplete (line 2: not a whole record)"},
+      {"cut after a line",
+       data + data,
+       {Result::kIncomplete, 3, Problem::kNoEndRecord},
+       "HEX file incomplete (line 3: no end record)"},
       {"a wrong checksum",
        data + ":10010000214601360121470136007EFE09D2190141\n" + end,
-       {Result::kIncomplete, 2}},
-      {"a byte count that does not fit", ":0201000021\n" + end, {Result::kIncomplete, 1}},
-      {"a record after the end", data + end + data, {Result::kIncomplete, 3}},
-      {"truncated, not yet written", "", {Result::kIncomplete, 1}},
-      {"binary", std::string("\x0c\x94\x34\x00", 4), {Result::kNotChecked, 0}},
+       {Result::kIncomplete, 2, Problem::kBadChecksum},
+       "HEX file damaged (line 2: wrong checksum)"},
+      {"a byte count that does not fit",
+       ":0201000021\n" + end,
+       {Result::kIncomplete, 1, Problem::kNotARecord},
+       "HEX file incomplete (line 1: not a whole record)"},
+      // avrdude reads the first record alone, flashes 16 bytes and reports success.
+      {"CR-only line ends",
+       ":10010000214601360121470136007EFE09D2190140\r:00000001FF\r",
+       {Result::kIncomplete, 1, Problem::kCrLineEnds},
+       "HEX file unusable (line 1: lines end in CR alone - avrdude would read only the first "
+       "record)"},
+      // cat app.hex boot.hex: avrdude stops at the first end record.
+      {"two files joined",
+       data + end + data + end,
+       {Result::kIncomplete, 3, Problem::kAfterEndRecord},
+       "HEX file unusable (line 3: records after the end record - avrdude would flash only the "
+       "part before it)"},
+      {"a Ctrl-Z before the end record",
+       data + "\x1a" + end,
+       {Result::kIncomplete, 2, Problem::kNotARecord},
+       "HEX file incomplete (line 2: not a whole record)"},
+      {"truncated, not yet written",
+       "",
+       {Result::kIncomplete, 1, Problem::kEmpty},
+       "HEX file empty"},
+      {"binary", std::string("\x0c\x94\x34\x00", 4), {}, ""},
       {"ELF",
        "\x7f"
        "ELF\x01\x01",
-       {Result::kNotChecked, 0}},
+       {},
+       ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckIntelHexText(c.text), c.expected) << c.what;
+    SCOPED_TRACE(c.what);
+    const HexFileCheck check = CheckIntelHexText(c.text);
+    EXPECT_EQ(check, c.expected);
+    EXPECT_EQ(HexFileProblemText(check), c.hint);
   }
   testing::TempDir dir;
   EXPECT_EQ(CheckIntelHexFile(dir.File("missing.hex")).result, Result::kNotChecked);
