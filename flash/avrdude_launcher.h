@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,13 @@ class AvrdudeLauncher {
 
   // Ends the recorded run, if any, as the next launch would; no event follows.
   virtual void EndRun() = 0;
+
+  // The bytes the recorded run without log has read and written so far, through any descriptor
+  // (the port, its pipes, files), as the system counts them: a run that moves bytes is working,
+  // though it prints nothing. Failed reads move none, so an avrdude that spins on a port that went
+  // away does not count as working. nullopt when no run without log is recorded or the system
+  // does not tell.
+  virtual std::optional<std::uint64_t> RunBytesMoved() = 0;
 };
 
 // The system's name of a signal that ended a run ("Killed" for 9); its number where the system has

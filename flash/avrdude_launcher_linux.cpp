@@ -128,6 +128,10 @@ LaunchResult LinuxAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::strin
   return hiddenRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
 }
 
+std::optional<std::uint64_t> LinuxAvrdudeLauncher::RunBytesMoved() {
+  return hiddenRun_ ? hiddenRun_->BytesMoved() : std::nullopt;
+}
+
 std::unique_ptr<AvrdudeLauncher> CreateAvrdudeLauncher(LaunchEnvironment environment,
                                                        LaunchEvents events) {
   return std::make_unique<LinuxAvrdudeLauncher>(std::move(environment), std::move(events));

@@ -23,6 +23,7 @@ class LinuxAvrdudeLauncher final : public AvrdudeLauncher {
   LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) override;
   LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) override;
   void EndRun() override;
+  std::optional<std::uint64_t> RunBytesMoved() override;
 
  private:
   const LaunchEnvironment environment_;

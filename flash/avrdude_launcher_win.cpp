@@ -87,10 +87,15 @@ LaunchResult WindowsAvrdudeLauncher::Launch(const std::vector<std::string>& argu
   if (AnyHoldsNul(arguments)) {
     return LaunchResult::kInvalidArguments;
   }
+  runHidden_ = window == ProcessWindow::kHidden;
   run_ =
       WindowsAvrdudeRun::Start(*avrdude, arguments, window, Tagged(events_.errorOutputArrived, run),
                                Tagged(events_.runEnded, run));
   return run_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+}
+
+std::optional<std::uint64_t> WindowsAvrdudeLauncher::RunBytesMoved() {
+  return run_ && runHidden_ ? run_->BytesMoved() : std::nullopt;
 }
 
 std::unique_ptr<AvrdudeLauncher> CreateAvrdudeLauncher(LaunchEnvironment environment,

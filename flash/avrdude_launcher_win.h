@@ -26,6 +26,7 @@ class WindowsAvrdudeLauncher final : public AvrdudeLauncher {
   LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) override;
   LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) override;
   void EndRun() override;
+  std::optional<std::uint64_t> RunBytesMoved() override;
 
  private:
   LaunchResult Launch(const std::vector<std::string>& arguments, RunId run, ProcessWindow window);
@@ -33,6 +34,7 @@ class WindowsAvrdudeLauncher final : public AvrdudeLauncher {
   const LaunchEnvironment environment_;
   const LaunchEvents events_;
   std::unique_ptr<WindowsAvrdudeRun> run_;  // the recorded run
+  bool runHidden_ = false;
 };
 
 }  // namespace quillbrook

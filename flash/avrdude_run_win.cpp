@@ -146,6 +146,14 @@ WindowsAvrdudeRun::~WindowsAvrdudeRun() {
   }
 }
 
+std::optional<std::uint64_t> WindowsAvrdudeRun::BytesMoved() const {
+  IO_COUNTERS counters{};
+  if (!process_.valid() || !::GetProcessIoCounters(process_.get(), &counters)) {
+    return std::nullopt;
+  }
+  return counters.ReadTransferCount + counters.WriteTransferCount;
+}
+
 void WindowsAvrdudeRun::Follow() {
   PipeReader errorOutput(errorOutput_.get(), errorOutputRead_.get());
   PipeReader standardOutput(standardOutput_.get(), standardOutputRead_.get());

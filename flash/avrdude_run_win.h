@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,11 @@ class WindowsAvrdudeRun {
   // at most) until the process has ended and let go of the port. Once it returns, no handler call
   // of this run is running or will follow; the handlers must therefore not wait for this thread.
   ~WindowsAvrdudeRun();
+
+  // The bytes the process has read and written so far, through any handle, from
+  // GetProcessIoCounters (the read and write transfer counts; other operations, such as the
+  // DeviceIoControl calls of a serial port, are left out); nullopt when the system does not tell.
+  std::optional<std::uint64_t> BytesMoved() const;
 
   WindowsAvrdudeRun(const WindowsAvrdudeRun&) = delete;
   WindowsAvrdudeRun& operator=(const WindowsAvrdudeRun&) = delete;

@@ -34,10 +34,12 @@ FlashSequencer::FlashSequencer(TimerFactory& timers, TimerFactory& runTimers,
   hiddenLaunchDelay_ = timers.CreateTimer(kLaunchDelay, [this] { Launch(false); });
   watchdog_ = runTimers.CreateTimer(kWatchdogTime, [this] {
     currentRun_ = 0;
+    activityLook_->Stop();
     launcher_.EndRun();
     ShowFailed("avrdude stopped responding");
     Hold(false);
   });
+  activityLook_ = runTimers.CreateTimer(kActivityLook, [this] { LookAtActivity(); });
   doneHold_ = timers.CreateTimer(kDoneHold, [this] { ShowFlashState(FlashState::kNoChanges); });
 }
 
@@ -83,16 +85,22 @@ void FlashSequencer::RequestFlash() {
   flashPort_ = !port.empty() && AvrdudeArguments(paramTemplate, "", hexPath, form) != flashArgs_
                    ? port
                    : std::string();
-  if (logMode == 0 || logMode == 1) {
-    // The run still going is ended by the coming launch; how it ends no longer tells anything.
-    currentRun_ = 0;
-    watchdog_->Stop();
-  }
   if (logMode != 0 && logMode != 1) {
     // A log mode this program never writes: the request is computed, but nothing is launched.
     return;
   }
+  // The run still going is ended by the coming launch; how it ends no longer tells anything.
+  currentRun_ = 0;
+  watchdog_->Stop();
+  activityLook_->Stop();
   StopHolds();
+  if (SplitCommandLineWords(paramTemplate).empty()) {
+    // avrdude without arguments prints its usage text, ends with status 0 and touches nothing.
+    hiddenLaunchDelay_->Stop();
+    logLaunchDelay_->Stop();
+    ShowFailed("this board type has no avrdude parameters");
+    return;
+  }
   // The delay starts first: the look at the port's holders and the picture are no part of it.
   OneShotTimer& launchDelay = logMode == 1 ? *logLaunchDelay_ : *hiddenLaunchDelay_;
   launchDelay.Start();
@@ -121,6 +129,7 @@ void FlashSequencer::Launch(bool withLog) {
   // The run this replaces is ended by the launch; whatever of it is still queued is ignored.
   currentRun_ = run;
   watchdog_->Stop();
+  activityLook_->Stop();
   const LaunchResult result = withLog ? launcher_.LaunchWithLog(flashArgs_, run)
                                       : launcher_.LaunchWithoutLog(flashArgs_, run);
   if (result != LaunchResult::kStarted) {
@@ -129,10 +138,28 @@ void FlashSequencer::Launch(bool withLog) {
     return;
   }
   runningPort_ = flashPort_;
-  watchdog_->Start();
+  runArgs_ = flashArgs_;
   if (withLog) {
     Hold(true);
+    return;
   }
+  bytesMoved_ = launcher_.RunBytesMoved();
+  watchdog_->Start();
+  activityLook_->Start();
+}
+
+void FlashSequencer::LookAtActivity() {
+  if (currentRun_ == 0) {
+    return;
+  }
+  const std::optional<std::uint64_t> moved = launcher_.RunBytesMoved();
+  // Compared, not subtracted: a helper process of the run that ends takes its counts with it.
+  if (moved && moved != bytesMoved_) {
+    watchdog_->Stop();
+    watchdog_->Start();
+  }
+  bytesMoved_ = moved;
+  activityLook_->Start();
 }
 
 void FlashSequencer::Hold(bool on) {
@@ -157,13 +184,21 @@ void FlashSequencer::OnHexChanged() {
 }
 
 void FlashSequencer::ShowEnd(RunEnd end) {
+  const std::vector<std::string> output = errorTail_.Lines();
+  if (const std::optional<std::string> rejected = ReasonForRejectedOptions(output, runArgs_)) {
+    ShowFailed(*rejected);
+    return;
+  }
   if (end.Succeeded()) {
     StopHolds();
     ShowFlashState(FlashState::kDone);
     doneHold_->Start();
     return;
   }
-  ShowFailed(ReasonForFailedRun(errorTail_.Lines(), end));
+  ShowFailed(ReasonForFailedRun(output, end, [this] {
+    return runningPort_.empty() || !sources_.portHolder ? std::string()
+                                                        : sources_.portHolder(runningPort_);
+  }));
 }
 
 void FlashSequencer::OnErrorOutputArrived(RunId run, const std::string& chunk) {
@@ -188,6 +223,7 @@ void FlashSequencer::OnRunEnded(RunId run, RunEnd end) {
   }
   currentRun_ = 0;
   watchdog_->Stop();
+  activityLook_->Stop();
   ShowEnd(end);
   // Last: what waited for the end of a run with log comes after its outcome is shown.
   Hold(false);

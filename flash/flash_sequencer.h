@@ -2,8 +2,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,11 @@ struct FlowHold {
 
 // The transitions are driven by events and timers, not guarded by what is shown: a rewrite during
 // a flash shows "Changes detected!", and the end of that flash then shows how it ended all the
-// same. How a flash ended is decided by avrdude's exit status alone: 0 is "Done", held for
-// kDoneHold before "No changes"; anything else, or an avrdude that could not be started or stopped
-// answering, is "Failed" with a plain reason in the hint, held until the next request or change.
+// same. How a flash ended is decided by avrdude's exit status: 0 is "Done", held for kDoneHold
+// before "No changes", unless avrdude printed its usage text, which it does with status 0 for an
+// option it does not know, without touching the board. Anything else, an empty template, or an
+// avrdude that could not be started or stopped answering, is "Failed" with a plain reason in the
+// hint, held until the next request or change.
 // A port that another program holds fails the request at once, before avrdude starts: avrdude
 // takes no lock, and beside a serial monitor it would retry for a minute and fail, or write a
 // corrupt image.
@@ -50,9 +54,13 @@ class FlashSequencer {
   static constexpr std::chrono::milliseconds kAutoFlashDelay{2000};
   static constexpr std::chrono::milliseconds kLaunchDelay{100};
   static constexpr std::chrono::milliseconds kDoneHold{2000};
-  // A run without log that prints nothing for this long and has not ended is taken for hung: a
-  // silent board still makes avrdude print a line every few seconds until it gives up.
+  // A run without log that prints nothing and moves no bytes for this long, and has not ended, is
+  // taken for hung: a silent board still makes avrdude print a line every few seconds until it
+  // gives up, and a quiet avrdude (-q) still moves the image's bytes through the port. A run with
+  // log has no watchdog: the user watches its console and can close it.
   static constexpr std::chrono::milliseconds kWatchdogTime{30000};
+  // How often a run without log is asked how many bytes it has moved.
+  static constexpr std::chrono::milliseconds kActivityLook{1000};
   // A HEX file still cut short this long after its last write is taken as broken, not as being
   // written.
   static constexpr std::chrono::milliseconds kIncompleteTime{10000};
@@ -86,6 +94,8 @@ class FlashSequencer {
   void Hold(bool on);
   void ShowFailed(const std::string& reason);
   void ShowEnd(RunEnd end);
+  // A run that moved bytes since the last look is alive, though it printed nothing.
+  void LookAtActivity();
   // Stops what the last state left running, before a new state takes over.
   void StopHolds();
 
@@ -98,6 +108,7 @@ class FlashSequencer {
   // The port the coming launch's command names, "" when it names none; and that of the running one.
   std::string flashPort_;
   std::string runningPort_;
+  std::vector<std::string> runArgs_;  // the running flash's arguments
 
   FlashState shown_ = FlashState::kNoChanges;
   // The run without log whose events count; 0 while none runs.
@@ -110,6 +121,8 @@ class FlashSequencer {
   std::unique_ptr<OneShotTimer> logLaunchDelay_;
   std::unique_ptr<OneShotTimer> hiddenLaunchDelay_;
   std::unique_ptr<OneShotTimer> watchdog_;
+  std::unique_ptr<OneShotTimer> activityLook_;
+  std::optional<std::uint64_t> bytesMoved_;  // at the last look
   std::unique_ptr<OneShotTimer> doneHold_;
   // Counts from the HEX file's last write; matters while an automatic flash waits for the rest of
   // a file being written.

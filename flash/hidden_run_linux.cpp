@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 
+#include "flash/process_io_linux.h"
 #include "flash/process_spawn_linux.h"
 
 namespace quillbrook {
@@ -93,6 +94,15 @@ LinuxHiddenRun::~LinuxHiddenRun() {
   }
   // SIGKILL cannot be caught, so this wait is short.
   Reap();
+}
+
+std::optional<std::uint64_t> LinuxHiddenRun::BytesMoved() {
+  // Held while reading, so that the pid cannot be reaped and handed to another process meanwhile.
+  const std::lock_guard lock(reapMutex_);
+  if (reaped_) {
+    return std::nullopt;
+  }
+  return BytesMovedByProcessTree(pid_);
 }
 
 void LinuxHiddenRun::Kill() {

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +45,10 @@ class LinuxHiddenRun {
   // the reader, reaps the process and closes the pipes. Once it returns, no handler call of this
   // run is running or will follow. The handler must therefore not wait for this thread.
   ~LinuxHiddenRun();
+
+  // What the process and whatever it started have read and written so far
+  // (BytesMovedByProcessTree); nullopt once it has been reaped.
+  std::optional<std::uint64_t> BytesMoved();
 
   LinuxHiddenRun(const LinuxHiddenRun&) = delete;
   LinuxHiddenRun& operator=(const LinuxHiddenRun&) = delete;

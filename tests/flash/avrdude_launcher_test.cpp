@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,8 +50,8 @@ constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::others_exec;
 
 constexpr const char* kFakeVariables[] = {"FAKE_AVRDUDE_STDOUT_BYTES", "FAKE_AVRDUDE_STDOUT",
-                                          "FAKE_AVRDUDE_STDERR", "FAKE_AVRDUDE_HANG",
-                                          "FAKE_AVRDUDE_EXIT"};
+                                          "FAKE_AVRDUDE_STDERR",       "FAKE_AVRDUDE_HANG",
+                                          "FAKE_AVRDUDE_EXIT",         "FAKE_AVRDUDE_PORT"};
 
 std::size_t CountEntries(const fs::path& directory) {
   return static_cast<std::size_t>(
@@ -272,6 +274,59 @@ TEST_F(AvrdudeLauncherTest, HiddenRunReportsItsErrorOutputInChunksAndEndsByItsel
   EXPECT_EQ(ends[0].run, 7u);
   EXPECT_EQ(ends[0].end, (RunEnd::Exited(3)));
   EXPECT_EQ(ends[0].outputBefore, errorText.size());
+}
+
+// A counter of /proc/PID/io; nullopt when it cannot be read.
+std::optional<std::uint64_t> IoCounter(pid_t pid, const std::string& name) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value) {
+    if (field == name + ":") {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(AvrdudeLauncherTest, ASilentRunCountsAsWorkingOnlyWhileItMovesBytes) {
+  Install(QUILLBROOK_FAKE_AVRDUDE, path_, "avrdude");
+  struct Case {
+    const char* port;
+    bool movesBytes;
+  };
+  const Case cases[] = {{"writes", true}, {"blocks", false}, {"fails", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    ::setenv("FAKE_AVRDUDE_PORT", c.port, 1);
+    ::setenv("FAKE_AVRDUDE_STDERR", "ready\n", 1);
+    EventRecorder events;
+    // Through the runner, as the program runs it: avrdude is the runner's child, and its bytes
+    // must count all the same.
+    const std::unique_ptr<AvrdudeLauncher> launcher = CreateAvrdudeLauncher(
+        {own_, "relative:" + path_ + "::", "", QUILLBROOK_LOG_RUNNER}, events.Events());
+    EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt) << "no run yet";
+    ASSERT_EQ(launcher->LaunchWithoutLog({"-q"}, 1), LaunchResult::kStarted);
+    ASSERT_EQ(events.WaitForErrorOutput(6), "ready\n");
+    const std::vector<Record> records = WaitForRecords("avrdude", 1);
+    ASSERT_EQ(records.size(), 1u);
+    const pid_t avrdude = records[0].pid;
+    const std::optional<std::uint64_t> first = launcher->RunBytesMoved();
+    ASSERT_TRUE(first.has_value());
+    if (c.movesBytes) {
+      EXPECT_TRUE(WaitUntil([&] { return launcher->RunBytesMoved() > first; }));
+    } else {
+      // Long enough for the spinner to try the read a thousand times: calls are not bytes.
+      const std::uint64_t readsBefore = IoCounter(avrdude, "syscr").value_or(0);
+      std::this_thread::sleep_for(200ms);
+      EXPECT_EQ(launcher->RunBytesMoved(), first);
+      if (std::string_view(c.port) == "fails") {
+        EXPECT_GT(IoCounter(avrdude, "syscr").value_or(0), readsBefore + 1000);
+      }
+    }
+    launcher->EndRun();
+    EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt) << "no run once it was ended";
+  }
 }
 
 TEST_F(AvrdudeLauncherTest, NextLaunchKillsTheRunningAvrdudeFirst) {

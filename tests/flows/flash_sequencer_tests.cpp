@@ -2,10 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,14 +300,17 @@ TEST_F(FlashSequencerTest, ARunWithLogHoldsTheFlowsUntilItsOutcomeIsShown) {
   EXPECT_THAT(holds_, ElementsAre("hold", "release after state 3"));
   EXPECT_FALSE(sequencer_.holdingFlows());
 
-  // A run that cannot start holds nothing; a hung one releases when it is ended.
+  // A run that cannot start holds nothing; a silent one holds until its console is closed, which
+  // ends avrdude: no watchdog ends a run the user watches.
   launcher_.result = LaunchResult::kTerminalNotFound;
   At(10000ms, kClick);
   AdvanceTo(10100ms);
   EXPECT_EQ(holds_.size(), 2u);
   launcher_.result = LaunchResult::kStarted;
   At(20000ms, kClick);
-  AdvanceTo(50100ms);
+  AdvanceTo(90100ms);
+  EXPECT_THAT(holds_, ElementsAre("hold", "release after state 3", "hold"));
+  Exit(91000ms, 1);
   EXPECT_THAT(holds_,
               ElementsAre("hold", "release after state 3", "hold", "release after state 4"));
 }
@@ -520,6 +527,130 @@ TEST_F(FlashSequencerTest, AHungAvrdudeIsEndedAfterThirtySilentSeconds) {
   AdvanceTo(120100ms);
   EXPECT_EQ(status_.Current(), kFailed);
   EXPECT_EQ(launcher_.endedRuns(), 2);
+}
+
+// avrdude as the system sees it: how many bytes it has moved, over time, while it prints nothing.
+struct QuietRun {
+  const char* what;
+  int logMode;
+  // The byte counters at a moment after the launch; unset: the system tells nothing.
+  std::function<std::optional<std::uint64_t>(std::chrono::milliseconds sinceLaunch)> bytes;
+  std::chrono::milliseconds exitsAfter;  // after the launch, with status 0, if not ended first
+  std::chrono::milliseconds endedAfter;  // after the launch, by the watchdog; 0: never
+};
+
+TEST_F(FlashSequencerTest, OnlyARunThatNeitherPrintsNorMovesBytesForThirtySecondsIsEnded) {
+  // -q at 9600 baud: silent from the chip erase until avrdude is done, writing all along.
+  const auto writing = [](std::chrono::milliseconds until) {
+    return [until](std::chrono::milliseconds since) -> std::optional<std::uint64_t> {
+      return 1000 + std::min(since, until).count() / 10;
+    };
+  };
+  const auto still = [](std::chrono::milliseconds) -> std::optional<std::uint64_t> { return 4242; };
+  const QuietRun runs[] = {
+      {"quiet, writing to the port for 60 s", 0, writing(60000ms), 60000ms, 0ms},
+      {"quiet, writing for 10 s, then stuck", 0, writing(10000ms), 60000ms, 40000ms},
+      // Blocked in a read, or spinning on a read that fails: neither moves a byte.
+      {"blocked in a read from the start", 0, still, 60000ms, 30000ms},
+      {"the system tells nothing", 0, {}, 60000ms, 30000ms},
+      // The user watches the log's console and can close it: no watchdog at all.
+      {"with log, silent for 60 s", 1, still, 60000ms, 0ms},
+      {"with log, the system tells nothing", 1, {}, 60000ms, 0ms},
+  };
+  for (const QuietRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    logMode_ = run.logMode;
+    const std::chrono::milliseconds launchAt = clock_.Now() + 100ms;
+    launcher_.bytesMoved = {};
+    if (run.bytes) {
+      launcher_.bytesMoved = [this, run, launchAt] { return run.bytes(clock_.Now() - launchAt); };
+    }
+    sequencer_.RequestFlash();
+    AdvanceTo(launchAt);
+    ASSERT_NE(launcher_.currentRun(), 0u);
+    const int endedBefore = launcher_.endedRuns();
+    if (run.endedAfter != 0ms) {
+      AdvanceTo(launchAt + run.endedAfter - 1ms);
+      EXPECT_EQ(status_.Current(), kFlashing);
+      AdvanceTo(launchAt + run.endedAfter);
+      EXPECT_EQ(launcher_.endedRuns(), endedBefore + 1) << "ended by the watchdog";
+      EXPECT_EQ(status_.lastHint(), "Failed: avrdude stopped responding");
+    } else {
+      AdvanceTo(launchAt + run.exitsAfter - 1ms);
+      EXPECT_EQ(status_.Current(), kFlashing);
+      EXPECT_EQ(launcher_.endedRuns(), endedBefore) << "not ended";
+      Exit(launchAt + run.exitsAfter, 0);
+      EXPECT_EQ(status_.Current(), kDone);
+    }
+    AdvanceTo(clock_.Now() + 5000ms);
+    EXPECT_FALSE(sequencer_.holdingFlows()) << "the flows go on once the run has ended";
+  }
+}
+
+TEST_F(FlashSequencerTest, DoneOnlyWhenAvrdudeDidItsWork) {
+  struct Case {
+    const char* what;
+    int logMode;
+    std::string paramTemplate;
+    std::string output;
+    int status;
+    std::string hint;
+  };
+  const std::string usage =
+      "Usage: avrdude [options]\nOptions:\n  -p <partno>                Specify AVR device\n\n"
+      "avrdude version 7.1, URL: <https://github.com/avrdudes/avrdude>\n";
+  const std::string rejected = "Failed: avrdude did not accept the template's options";
+  const Case cases[] = {
+      {"an option avrdude does not know, clicked", 0, "-c arduino --bogus-option -P %1",
+       "avrdude: invalid option -- '-'\n" + usage, 0, rejected + " (--bogus-option)"},
+      {"the same with log", 1, "-c arduino --bogus-option -P %1",
+       "avrdude: invalid option -- '-'\n" + usage, 0, rejected + " (--bogus-option)"},
+      {"--port in a template", 0, "-c arduino --port %1 -U flash:w:%2:i",
+       "avrdude: invalid option -- '-'\n" + usage, 0, rejected + " (--port)"},
+      {"only the port, none selected", 0, "%1", usage, 0, rejected},
+      {"an empty template", 0, "", "", 0, "Failed: this board type has no avrdude parameters"},
+      {"blanks alone, with log", 1, "  \t ", "", 0,
+       "Failed: this board type has no avrdude parameters"},
+      // The user may only want to read the fuses: avrdude's end decides.
+      {"no -U, read the fuses", 0, "-c arduino -P %1 -p m328p -v",
+       "avrdude: Device signature = 0x1e950f\navrdude done.  Thank you.\n", 0, "Done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logMode_ = c.logMode;
+    template_ = c.paramTemplate;
+    port_ = "";
+    const std::size_t launchesBefore = Launches().size();
+    At(clock_.Now() + 10000ms, kClick);
+    AdvanceTo(clock_.Now() + 100ms);
+    if (c.hint.rfind("Failed: this board type", 0) == 0) {
+      EXPECT_EQ(Launches().size(), launchesBefore) << "avrdude is not started";
+      EXPECT_EQ(status_.lastHint(), c.hint);
+      continue;
+    }
+    ASSERT_EQ(Launches().size(), launchesBefore + 1);
+    Output(clock_.Now() + 200ms, c.output);
+    Exit(clock_.Now() + 100ms, c.status);
+    EXPECT_EQ(status_.lastHint(), c.hint);
+  }
+}
+
+TEST_F(FlashSequencerTest, APortAvrdudeFoundBusyNamesItsHolderOrAnotherUsersProgram) {
+  const std::string busy =
+      "avrdude OS error: cannot open port /dev/ttyUSB0: Device or resource busy\n"
+      "avrdude error: unable to open programmer arduino on port /dev/ttyUSB0\n";
+  At(0ms, kClick);
+  Output(300ms, busy);
+  Exit(400ms, 1);
+  EXPECT_EQ(
+      status_.lastHint(),
+      "Failed: the port is busy - another user's program holds it (for example ModemManager)");
+  // Taken by a program we can see between our look before the launch and avrdude's open.
+  At(1000ms, kClick);
+  holders_[port_] = "screen (pid 4242)";
+  Output(1300ms, busy);
+  Exit(1400ms, 1);
+  EXPECT_EQ(status_.lastHint(), "Failed: port busy - held by screen (pid 4242)");
 }
 
 TEST_F(FlashSequencerTest, ProgressIsShownFromAvrdudesBars) {

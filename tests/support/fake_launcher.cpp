@@ -32,6 +32,13 @@ void FakeAvrdudeLauncher::EndRun() {
   }
 }
 
+std::optional<std::uint64_t> FakeAvrdudeLauncher::RunBytesMoved() {
+  if (currentRun_ == 0 || !bytesMoved) {
+    return std::nullopt;
+  }
+  return bytesMoved();
+}
+
 void FakeAvrdudeLauncher::EmitErrorOutputFromReaderThread(const std::string& chunk) {
   std::thread reader([this, run = currentRun_, chunk] {
     if (events_.errorOutputArrived) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -32,6 +34,8 @@ class FakeAvrdudeLauncher : public AvrdudeLauncher {
   LaunchResult LaunchWithLog(const std::vector<std::string>& arguments, RunId run) override;
   LaunchResult LaunchWithoutLog(const std::vector<std::string>& arguments, RunId run) override;
   void EndRun() override;
+  // What `bytesMoved` says while a run is recorded; nullopt otherwise.
+  std::optional<std::uint64_t> RunBytesMoved() override;
 
   // The recorded run; 0 when none was started or it was ended or has ended.
   RunId currentRun() const { return currentRun_; }
@@ -47,6 +51,9 @@ class FakeAvrdudeLauncher : public AvrdudeLauncher {
 
   // What the next launches return.
   LaunchResult result = LaunchResult::kStarted;
+  // The recorded run's byte counters, as the system would give them; unset: the system tells
+  // nothing.
+  std::function<std::optional<std::uint64_t>()> bytesMoved;
 
  private:
   LaunchResult Record(Kind kind, const std::vector<std::string>& arguments, RunId run);
