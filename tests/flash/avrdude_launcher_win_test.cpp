@@ -366,6 +366,37 @@ TEST_F(AvrdudeLauncherWinTest, NextLaunchKillsTheRunningAvrdudeAndWhatItStartedF
   EXPECT_TRUE(events_.HiddenEnds().empty()) << "a run we ended has no end of its own to report";
 }
 
+// Wine's ntdll exports its version; Windows' does not.
+bool RunningUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(AvrdudeLauncherWinTest, AHiddenRunTellsTheBytesItMovedAndALogRunNone) {
+  Install(own_);
+  SetVariable("FAKE_AVRDUDE_STDOUT_BYTES", "100000");
+  SetVariable("FAKE_AVRDUDE_HANG", "1");
+  const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
+  EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt) << "no run yet";
+
+  ASSERT_EQ(launcher->LaunchWithoutLog({"-q"}, 1), LaunchResult::kStarted);
+  ASSERT_EQ(WaitForRecords("avrdude", 1).size(), 1u);
+  EXPECT_TRUE(launcher->RunBytesMoved().has_value());
+  // Its standard output, written to a pipe, counts. Wine (8.0) answers GetProcessIoCounters with
+  // zeros, so there the counts cannot be seen to move.
+  if (!RunningUnderWine()) {
+    EXPECT_TRUE(WaitUntil([&] { return launcher->RunBytesMoved().value_or(0) >= 100000; }))
+        << launcher->RunBytesMoved().value_or(0);
+  }
+
+  // The user watches a run with log: nobody asks it.
+  ASSERT_EQ(launcher->LaunchWithLog({"-q"}, 2), LaunchResult::kStarted);
+  ASSERT_EQ(WaitForRecords("avrdude", 1).size(), 1u);
+  EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt);
+  launcher->EndRun();
+  EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt) << "no run once it was ended";
+}
+
 TEST_F(AvrdudeLauncherWinTest, DestroyingTheLauncherKillsAHangingAvrdude) {
   Install(own_);
   SetVariable("FAKE_AVRDUDE_HANG", "1");
