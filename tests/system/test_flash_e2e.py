@@ -16,7 +16,7 @@ from x11_session import X11Session, read_ini, wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "board"))
 from board_process import FLASH_SIZE, BoardProcess  # noqa: E402
-from intel_hex import differences, flash_image, write_hex  # noqa: E402
+from intel_hex import differences, flash_image, hex_text, write_hex  # noqa: E402
 
 COLLAPSED = 56
 EXPANDED = 212
@@ -99,10 +99,15 @@ class FlashEndToEndTest(unittest.TestCase):
     def firmware(self, size):
         return bytes(self.random.randrange(256) for _ in range(size))
 
-    def rewrite_hex(self, data):
-        """Writes the HEX file anew in place, as a build does; returns when the write began."""
+    def rewrite_hex(self, data, dress=None):
+        """Writes the HEX file anew in place, as a build does, its text passed through `dress`
+        when given; returns when the write began."""
         began = time.monotonic()
-        write_hex(self.hex_path, data)
+        if dress is None:
+            write_hex(self.hex_path, data)
+        else:
+            with open(self.hex_path, "w", newline="") as file:
+                file.write(dress(hex_text(data)))
         return began
 
     def assert_flash_holds(self, data):
@@ -172,7 +177,7 @@ class FlashEndToEndTest(unittest.TestCase):
 
     # --- the tests --------------------------------------------------------------------------------
 
-    def flash_after_rewrite(self, log, extra_env=None):
+    def flash_after_rewrite(self, log, extra_env=None, dress=None):
         """One auto-mode rewrite of the HEX file, checked from the write to "No changes" again;
         returns when each state was first seen and when the board ended its session, in seconds
         after the write."""
@@ -182,7 +187,7 @@ class FlashEndToEndTest(unittest.TestCase):
         self.start_program(extra_env)
         self.move_pointer_away()
         data = self.firmware(FIRMWARE_SIZE)
-        began = self.rewrite_hex(data)
+        began = self.rewrite_hex(data, dress)
         self.board.wait_programmed(1, timeout=20)
         changes = self.wait_for_full_cycle(began)
         self.progress_during_flash = self.status.progress(began)
@@ -218,6 +223,14 @@ class FlashEndToEndTest(unittest.TestCase):
         shown = [length for length in lengths if length > 0]
         self.assertGreaterEqual(len(set(shown)), 2, f"progress seen: {lengths}")
         self.assertLess(shown[0], max(shown), f"progress seen: {lengths}")
+
+    def test_auto_flash_of_a_file_whose_lines_end_in_blanks(self):
+        # As some editors and hand-made tools leave them: avrdude reads such a file whole, so the
+        # check before an automatic flash must not call it incomplete.
+        def blanks_and_tabs(text):
+            return "".join(f"{line}{' ' * (number % 3)}{chr(9) * (number % 2)}\n"
+                           for number, line in enumerate(text.splitlines()))
+        self.flash_after_rewrite(log=False, dress=blanks_and_tabs)
 
     def test_a_flash_that_fails_says_why_and_stays(self):
         missing_port = os.path.join(self.session.root, "no-such-port")
