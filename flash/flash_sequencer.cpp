@@ -96,8 +96,10 @@ void FlashSequencer::RequestFlash() {
   StopHolds();
   if (SplitCommandLineWords(paramTemplate).empty()) {
     // avrdude without arguments prints its usage text, ends with status 0 and touches nothing.
+    // The run this request replaces ends all the same, as a launch would end it.
     hiddenLaunchDelay_->Stop();
     logLaunchDelay_->Stop();
+    launcher_.EndRun();
     ShowFailed("this board type has no avrdude parameters");
     return;
   }

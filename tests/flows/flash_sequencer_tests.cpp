@@ -625,6 +625,7 @@ TEST_F(FlashSequencerTest, DoneOnlyWhenAvrdudeDidItsWork) {
     AdvanceTo(clock_.Now() + 100ms);
     if (c.hint.rfind("Failed: this board type", 0) == 0) {
       EXPECT_EQ(Launches().size(), launchesBefore) << "avrdude is not started";
+      EXPECT_EQ(launcher_.currentRun(), 0u) << "the run it replaces is ended";
       EXPECT_EQ(status_.lastHint(), c.hint);
       continue;
     }
