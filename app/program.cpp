@@ -150,4 +150,21 @@ bool Program::OnModeButtonClicked(ModeButton button) {
   });
 }
 
+void Program::RunInTurn(std::function<void()> reaction) {
+  gate_.Run(std::move(reaction));
+}
+
+bool Program::DeferClose(std::function<void()> close) {
+  if (!gate_.held()) {
+    return false;
+  }
+  gate_.Run([this, close = std::move(close)] {
+    // The program ends here: what the user did after asking to close is moot, and waits with the
+    // gate held until it is dropped with the program.
+    gate_.Hold();
+    close();
+  });
+  return true;
+}
+
 }  // namespace quillbrook

@@ -140,7 +140,16 @@ int RunLogRunner(const std::vector<std::string>& arguments) {
     if (watched[2].revents != 0) {
       signalfd_siginfo info{};
       if (::read(signals.get(), &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
-        ::killpg(spawned.pid, static_cast<int>(info.ssi_signo));
+        const int signal = static_cast<int>(info.ssi_signo);
+        if (signal == SIGHUP) {
+          // The terminal is closing: the user wants out now, and there is no window left to keep
+          // a log open in. avrdude goes with all it started; the panel learns of it by our
+          // connection closing without an end.
+          ::killpg(spawned.pid, SIGKILL);
+          ReapChild(spawned.pid);
+          return 128 + SIGHUP;
+        }
+        ::killpg(spawned.pid, signal);
       }
     }
     if (watched[0].revents != 0) {
