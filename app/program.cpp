@@ -159,10 +159,11 @@ bool Program::DeferClose(std::function<void()> close) {
     return false;
   }
   gate_.Run([this, close = std::move(close)] {
-    // The program ends here: what the user did after asking to close is moot, and waits with the
-    // gate held until it is dropped with the program.
-    gate_.Hold();
     close();
+    // The program ends here: what the user did after asking to close is moot, and waits with the
+    // gate held until it is dropped with the program. Held only now, so that the window's second
+    // look at the close request lets it through.
+    gate_.Hold();
   });
   return true;
 }

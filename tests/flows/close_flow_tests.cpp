@@ -29,11 +29,14 @@ void StartWith(ProgramRig& rig, int logMode) {
   rig.journal.Take();
 }
 
-// What the application hands the program for a close request and for the options button: each
-// only notes that it ran.
+// A close request as the window makes it: the close that waited asks again when its turn comes,
+// and the window closes once it is let through.
 bool RequestClose(ProgramRig& rig) {
-  return rig.program().DeferClose([&rig] { rig.journal.Add("window closed"); });
+  return rig.program().DeferClose([&rig] {
+    rig.journal.Add(rig.program().DeferClose([] {}) ? "close kept again" : "window closed");
+  });
 }
+// The options button's reaction, as the window hands it over: it only notes that it ran.
 void ClickOptions(ProgramRig& rig) {
   rig.program().RunInTurn([&rig] { rig.journal.Add("options"); });
 }
