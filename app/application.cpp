@@ -76,14 +76,23 @@ Application::Application(const std::string& settingsPath, PanelClaim& claim)
                           CreateSerialPortSource(), CreatePortHolders(),
                           [this](std::function<void()> onChange) {
                             return CreateSerialPortMonitor(mainThread_, std::move(onChange));
-                          }}) {
+                          }}),
+      closeInTurn_(window_, [this](std::function<void()> close) {
+        return program_.DeferClose(std::move(close));
+      }) {
   QApplication::setWindowIcon(window_.windowIcon());
   ConnectWindowEvents();
-  QObject::connect(&claim, &PanelClaim::comeForwardRequested, [this] { ComeForward(); });
+  QObject::connect(&claim, &PanelClaim::comeForwardRequested,
+                   [this] { program_.RunInTurn([this] { ComeForward(); }); });
 }
 
 void Application::ConnectWindowEvents() {
-  QObject::connect(&closeSignals_, &CloseSignals::closeRequested, &window_, &QWidget::close);
+  // During a run with log, what the user does waits for its end, a close request too; the user
+  // who wants out at once closes the log's terminal.
+  window_.SetReactionTurn(
+      [this](std::function<void()> reaction) { program_.RunInTurn(std::move(reaction)); });
+  QObject::connect(&closeSignals_, &CloseSignals::closeRequested,
+                   [this] { closeInTurn_.CloseAtOnce(); });
   QObject::connect(&window_, &MainWindow::closing, [this] {
     SaveWindowPosition(settings_, window_.shownOnce(), window_.outerRect());
   });

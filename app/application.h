@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/close_in_turn.h"
 #include "app/close_signals.h"
 #include "app/panel_claim.h"
 #include "app/program.h"
@@ -44,6 +45,7 @@ class Application {
   StatusAnimation status_;
   ModeButtonsWidgetView modeButtons_;
   Program program_;
+  CloseInTurn closeInTurn_;
   CloseSignals closeSignals_;
 };
 

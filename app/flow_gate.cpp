@@ -6,11 +6,12 @@
 namespace quillbrook {
 
 void FlowGate::Run(std::function<void()> flow) {
-  if (held_ || releasing_) {
-    // While a release replays, a new arrival goes behind those that waited longer.
+  if (held_) {
     waiting_.push_back(std::move(flow));
     return;
   }
+  // Also during a replay: what arrives then was raised by the flow being replayed, and runs within
+  // it, as it would have without the hold.
   flow();
 }
 

@@ -13,7 +13,8 @@ namespace quillbrook {
 
 // Every reaction of the program (to a gesture, a timer, a directory change) enters through Run.
 // While the gate is held, a reaction waits in line instead, and the release runs the line in the
-// order it arrived. The window keeps painting meanwhile: only the program's own reactions wait.
+// order it arrived. The window keeps painting meanwhile: only the program's own reactions wait. A
+// reaction raised by another one runs within it, also when that one runs from the line.
 class FlowGate {
  public:
   // Runs `flow` now, or queues it while the gate is held.

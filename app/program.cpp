@@ -150,4 +150,22 @@ bool Program::OnModeButtonClicked(ModeButton button) {
   });
 }
 
+void Program::RunInTurn(std::function<void()> reaction) {
+  gate_.Run(std::move(reaction));
+}
+
+bool Program::DeferClose(std::function<void()> close) {
+  if (!gate_.held()) {
+    return false;
+  }
+  gate_.Run([this, close = std::move(close)] {
+    close();
+    // The program ends here: what the user did after asking to close is moot, and waits with the
+    // gate held until it is dropped with the program. Held only now, so that the window's second
+    // look at the close request lets it through.
+    gate_.Hold();
+  });
+  return true;
+}
+
 }  // namespace quillbrook

@@ -77,6 +77,16 @@ class Program {
   void OnRescanPortsClicked();
   bool OnModeButtonClicked(ModeButton button);
 
+  // A reaction of the window's own (its options button, a drop, a call to come forward): runs now,
+  // or after the run with log that goes on, in order with everything else that waited.
+  void RunInTurn(std::function<void()> reaction);
+  // A close request from the window or the desktop. While a run with log goes on, `close` waits
+  // for its end like every other reaction, and the result is true: the user who wants out at once
+  // closes the log's terminal, which ends avrdude. Nothing that came after the request runs any
+  // more. Otherwise the result is false, `close` is dropped and the caller closes at once; a run
+  // without log ends with the program.
+  bool DeferClose(std::function<void()> close);
+
   // For the tests: what the parts hold.
   const HexWatch& hexWatch() const { return hexWatch_; }
   const FlashModes& modes() const { return modes_; }

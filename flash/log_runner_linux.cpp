@@ -119,39 +119,67 @@ int RunLogRunner(const std::vector<std::string>& arguments) {
     return 1;
   }
 
-  std::array<pollfd, 3> watched{};
-  watched[0] = {errors->readEnd.get(), POLLIN, 0};
-  watched[1] = {panel.get(), POLLIN, 0};
-  watched[2] = {signals.get(), POLLIN, 0};
+  // avrdude's end is seen by itself, not only by the end of its output: what it left running may
+  // hold the pipe open for ever. Without a pidfd (kernels before 5.3) the pipe's end has to do.
+  const UniqueFd exited(OpenPidFd(spawned.pid));
+  enum : std::size_t { kOutput, kPanel, kSignals, kExited, kWatchedCount };
+  std::array<pollfd, kWatchedCount> watched{};
+  watched[kOutput] = {errors->readEnd.get(), POLLIN, 0};
+  watched[kPanel] = {panel.get(), POLLIN, 0};
+  watched[kSignals] = {signals.get(), POLLIN, 0};
+  watched[kExited] = {exited.get(), POLLIN, 0};
   std::array<char, 1024> buffer;
-  while (watched[0].fd >= 0) {
+  // Copies one chunk of avrdude's output to the terminal and to the panel; false at its end.
+  const auto forwardOutput = [&] {
+    const ssize_t count = ::read(errors->readEnd.get(), buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) {
+      return true;
+    }
+    if (count <= 0) {
+      return false;
+    }
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
+    static_cast<void>(WriteAll(STDERR_FILENO, chunk));
+    static_cast<void>(WriteAll(panel.get(), EncodeLogFrame(LogFrameType::kOutput, chunk)));
+    return true;
+  };
+  while (watched[kOutput].fd >= 0) {
     if (::poll(watched.data(), watched.size(), -1) < 0) {
       if (errno == EINTR) {
         continue;
       }
       break;
     }
-    if (watched[1].revents != 0) {
+    if (watched[kPanel].revents != 0) {
       // The panel never writes: anything here is its end. Nobody waits for this avrdude any more.
       ::killpg(spawned.pid, SIGKILL);
       ReapChild(spawned.pid);
       return 1;
     }
-    if (watched[2].revents != 0) {
+    if (watched[kSignals].revents != 0) {
       signalfd_siginfo info{};
       if (::read(signals.get(), &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
-        ::killpg(spawned.pid, static_cast<int>(info.ssi_signo));
+        const int signal = static_cast<int>(info.ssi_signo);
+        if (signal == SIGHUP) {
+          // The terminal is closing: the user wants out now, and there is no window left to keep
+          // a log open in. avrdude goes with all it started; the panel learns of it by our
+          // connection closing without an end.
+          ::killpg(spawned.pid, SIGKILL);
+          ReapChild(spawned.pid);
+          return 128 + SIGHUP;
+        }
+        ::killpg(spawned.pid, signal);
       }
     }
-    if (watched[0].revents != 0) {
-      const ssize_t count = ::read(watched[0].fd, buffer.data(), buffer.size());
-      if (count > 0) {
-        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
-        static_cast<void>(WriteAll(STDERR_FILENO, chunk));
-        static_cast<void>(WriteAll(panel.get(), EncodeLogFrame(LogFrameType::kOutput, chunk)));
-      } else if (count == 0 || errno != EINTR) {
-        watched[0].fd = -1;
+    if (watched[kOutput].revents != 0 && !forwardOutput()) {
+      watched[kOutput].fd = -1;
+    }
+    if (watched[kExited].revents != 0) {
+      // What the pipe holds now is the rest of avrdude's own output; at most a pipe's worth.
+      pollfd rest{errors->readEnd.get(), POLLIN, 0};
+      for (int reads = 0; reads < 64 && ::poll(&rest, 1, 0) > 0 && forwardOutput(); ++reads) {
       }
+      break;
     }
   }
 

@@ -13,7 +13,10 @@ namespace quillbrook {
 // the terminal and to the program, and reports avrdude's end. When avrdude failed, the terminal
 // stays open with a line saying so until Enter is pressed, so that the log can be read. When the
 // program goes away first (closed, killed, or it gave up on a hung run), avrdude is killed at once.
-// Returns avrdude's exit status, or 1 when it could not be run.
+// So it is when the terminal hangs up (its window closed): then the runner ends at once too,
+// without an end to report, and the terminal closes. The terminal's other signals (Ctrl-C) go to
+// avrdude. Returns avrdude's exit status, 128 + SIGHUP after a hang-up, or 1 when avrdude could not
+// be run.
 int RunLogRunner(const std::vector<std::string>& arguments);
 
 // arguments: the parent's pid, the program's full path, its arguments (what follows

@@ -159,7 +159,8 @@ void MainWindow::CreateControls() {
   addTypeButton_ = Control<ImageButton>("AddTypeButton");
 
   connect(closeButton_, &ImageButton::clicked, this, &QWidget::close);
-  connect(optionsButton_, &ImageButton::clicked, this, &MainWindow::ToggleExpanded);
+  connect(optionsButton_, &ImageButton::clicked, this,
+          [this] { InTurn([this] { ToggleExpanded(); }); });
 }
 
 QWidget* MainWindow::CreateControl(const ControlLayout& layout) {
@@ -267,6 +268,18 @@ void MainWindow::StartCollapseTimer() {
 
 bool MainWindow::CollapseTimerRunning() const {
   return collapseTimer_->IsRunning();
+}
+
+void MainWindow::SetReactionTurn(std::function<void(std::function<void()>)> turn) {
+  reactionTurn_ = std::move(turn);
+}
+
+void MainWindow::InTurn(std::function<void()> reaction) {
+  if (reactionTurn_) {
+    reactionTurn_(std::move(reaction));
+  } else {
+    reaction();
+  }
 }
 
 void MainWindow::ApplyOverlay() {
@@ -377,8 +390,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     return;
   }
   event->accept();
-  ExpandWindow();
-  emit filesDropped(paths);
+  InTurn([this, paths] {
+    ExpandWindow();
+    emit filesDropped(paths);
+  });
 }
 
 }  // namespace quillbrook

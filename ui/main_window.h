@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QPoint>
@@ -72,6 +73,11 @@ class MainWindow : public QWidget {
   void StartCollapseTimer();
   bool CollapseTimerRunning() const;
 
+  // The window's own reactions to the user (the options button, a drop) are handed to `turn`,
+  // which runs each at once or keeps it for later, in order with the program's own reactions.
+  // Until it is set they run at once.
+  void SetReactionTurn(std::function<void(std::function<void()>)> turn);
+
   // Puts the window on top of others and makes it see-through to kOverlayAlpha of 255.
   void ApplyOverlay();
 
@@ -129,7 +135,10 @@ class MainWindow : public QWidget {
   template <typename Widget>
   Widget* Control(const char* name) const;
 
+  void InTurn(std::function<void()> reaction);
+
   TimerFactory& timers_;
+  std::function<void(std::function<void()>)> reactionTurn_;
   std::unique_ptr<OneShotTimer> collapseTimer_;
   std::unique_ptr<HintDisplay> hints_;
   bool shownOnce_ = false;

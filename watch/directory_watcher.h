@@ -12,8 +12,9 @@ namespace quillbrook {
 
 // The action code of a change record. The numbers are those of the Windows change records, so that
 // every backend reports the same codes. The inotify backend reports only kChangesLost and
-// kFileModified: every way of writing a name (in place, created anew, renamed onto it) is a
-// modification; removals and renames away are never reported.
+// kFileModified: every way of writing a name (in place, created anew, renamed onto it, its
+// modification time set as touch(1) does) is a modification; removals, renames away and changes of
+// permissions or owner are never reported.
 enum ChangeAction : int {
   kChangesLost = 0,  // the system dropped changes (its queue overflowed); the name part is empty
   kFileAdded = 1,

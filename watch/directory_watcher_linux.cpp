@@ -33,11 +33,12 @@ namespace quillbrook {
 namespace {
 
 // Every way of writing a name: IN_MODIFY, a file created (IN_CREATE) or renamed onto the name
-// (IN_MOVED_TO). IN_DELETE_SELF and IN_MOVE_SELF tell that the directory went away (IN_IGNORED
-// and IN_UNMOUNT come unasked). IN_ONLYDIR refuses anything but a directory. IN_EXCL_UNLINK:
-// writes into a file deleted while still open concern no name in the directory.
-constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF |
-                                     IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// (IN_MOVED_TO), its modification time set without a write (IN_ATTRIB, which a change of
+// permissions or owner raises too). IN_DELETE_SELF and IN_MOVE_SELF tell that the directory went
+// away (IN_IGNORED and IN_UNMOUNT come unasked). IN_ONLYDIR refuses anything but a directory.
+// IN_EXCL_UNLINK: writes into a file deleted while still open concern no name in the directory.
+constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_ATTRIB |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // The directories on the way: any change of the entry that leads on (created, removed, renamed,
 // replaced by a link) may move the directory elsewhere.
 constexpr std::uint32_t kAncestorMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
@@ -124,6 +125,7 @@ Armed Arm(int fd, const std::string& absolute, InotifyWatches& watches) {
 void RunWorker(std::shared_ptr<ChangeHandOver> handOver, int inotifyFd, int wakeFd,
                std::string directory, std::string absolute, InotifyWatches watches) {
   alignas(inotify_event) std::array<std::byte, kReadBufferSize> buffer;
+  ModificationTimes times(TimesIn(WithTrailingSeparator(absolute)));
   std::array<pollfd, 2> fds{{{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}}};
   for (;;) {
     if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -144,7 +146,7 @@ void RunWorker(std::shared_ptr<ChangeHandOver> handOver, int inotifyFd, int wake
     }
     InotifyBatch batch =
         DecodeInotifyBatch(std::span<const std::byte>(buffer.data(), static_cast<std::size_t>(got)),
-                           directory, watches);
+                           directory, watches, times);
     if (!batch.records.empty() && !handOver->HandOver(std::move(batch.records))) {
       return;
     }
@@ -159,6 +161,7 @@ void RunWorker(std::shared_ptr<ChangeHandOver> handOver, int inotifyFd, int wake
     // move were dropped with the rest of the batch: whenever the watch ended, the files are listed.
     if (Arm(inotifyFd, absolute, watches) == Armed::kWatching &&
         (batch.watchEnded || watches.directory != before)) {
+      times.Clear();  // the directory found again may be another one, with other files
       std::vector<ChangeRecord> present = FilesPresent(absolute, directory);
       if (!present.empty() && !handOver->HandOver(std::move(present))) {
         return;

@@ -11,7 +11,7 @@
 namespace quillbrook {
 
 InotifyBatch DecodeInotifyBatch(std::span<const std::byte> bytes, const std::string& directory,
-                                const InotifyWatches& watches) {
+                                const InotifyWatches& watches, ModificationTimes& times) {
   constexpr std::uint32_t kEnded = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
   constexpr std::uint32_t kWritten = IN_MODIFY | IN_CREATE | IN_MOVED_TO;
   constexpr std::uint32_t kEntryChanged = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
@@ -47,8 +47,17 @@ InotifyBatch DecodeInotifyBatch(std::span<const std::byte> bytes, const std::str
     }
     if ((event.mask & kEnded) != 0) {
       batch.watchEnded = true;
-    } else if ((event.mask & kWritten) != 0 && (event.mask & IN_ISDIR) == 0 && !name.empty()) {
-      batch.records.push_back({kFileModified, directory + std::string(name)});
+      continue;
+    }
+    if ((event.mask & IN_ISDIR) != 0 || name.empty()) {
+      continue;
+    }
+    const std::string file(name);
+    if ((event.mask & kWritten) != 0) {
+      times.NoteWrite(file);
+      batch.records.push_back({kFileModified, directory + file});
+    } else if ((event.mask & IN_ATTRIB) != 0 && times.NoteAttributeChange(file)) {
+      batch.records.push_back({kFileModified, directory + file});
     }
   }
   return batch;

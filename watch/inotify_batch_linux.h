@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "watch/directory_watcher.h"
+#include "watch/modification_times_linux.h"
 
 namespace quillbrook {
 
@@ -30,12 +31,13 @@ struct InotifyBatch {
 
 // Decodes the events of a descriptor holding `watches`, for the directory `directory` (which
 // ends in '/'). Every way of writing a file directly in the directory gives kFileModified with the
-// file's full path: a write (IN_MODIFY), a file created (IN_CREATE) and a file renamed onto a name
-// (IN_MOVED_TO); a file renamed away or deleted, its attributes changed (touch) or a subdirectory
-// give nothing. A queue overflow gives one kChangesLost record with the directory as its full
-// path. The directory's events after the end of its watch are dropped: a directory moved away no
-// longer lies at the path the records would name. A truncated event at the end is ignored.
+// file's full path: a write (IN_MODIFY), a file created (IN_CREATE), a file renamed onto a name
+// (IN_MOVED_TO), and its modification time set without a write (IN_ATTRIB that `times` takes for a
+// touch); a file renamed away or deleted, its permissions or owner changed, or a subdirectory give
+// nothing. A queue overflow gives one kChangesLost record with the directory as its full path. The
+// directory's events after the end of its watch are dropped: a directory moved away no longer lies
+// at the path the records would name. A truncated event at the end is ignored.
 InotifyBatch DecodeInotifyBatch(std::span<const std::byte> bytes, const std::string& directory,
-                                const InotifyWatches& watches);
+                                const InotifyWatches& watches, ModificationTimes& times);
 
 }  // namespace quillbrook

@@ -48,6 +48,20 @@ TEST(FlowGateTest, AReplayedFlowThatHoldsAgainLeavesTheRestWaiting) {
   EXPECT_THAT(ran, ElementsAre("starts another run", "later"));
 }
 
+TEST(FlowGateTest, AFlowRaisedByAReplayedFlowRunsWithinItBeforeTheNextThatWaited) {
+  FlowGate gate;
+  std::vector<std::string> ran;
+  gate.Hold();
+  gate.Run([&] {
+    ran.push_back("drop");
+    gate.Run([&] { ran.push_back("its path taken"); });
+    ran.push_back("drop done");
+  });
+  gate.Run([&] { ran.push_back("click"); });
+  gate.Release();
+  EXPECT_THAT(ran, ElementsAre("drop", "its path taken", "drop done", "click"));
+}
+
 TEST(GatedTimerTest, AnExpiryDuringAHoldRunsAtTheReleaseAndCountsAsRunningUntilThen) {
   testing::VirtualClock clock;
   FlowGate gate;

@@ -1,6 +1,8 @@
 """test_run_teardown.py: no avrdude outlives the panel, whatever ends it. The built program runs a
 stand-in avrdude that hangs and leaves a process of its own behind (as a programmer's helper
-might); after a close by signal, a kill outright, or the next flash, none of them is left."""
+might); after a close by signal, a kill outright, or the next flash, none of them is left. A close
+request during a run with log waits for avrdude's end instead; closing the log's terminal ends
+avrdude, and the terminal, at once."""
 
 import os
 import signal
@@ -11,9 +13,12 @@ from x11_session import X11Session, read_ini, wait_for
 
 FRAME = 1
 STATUS_PICTURE = (20, 20)
+CLOSE_BUTTON = (116, 10)
 COLLAPSED = 56
 
-# Records its pid and its child's, says something on its error output, then waits for ever.
+# Records its pid and its child's, says something on its error output, then waits for ever, or
+# for $FAKE_AVRDUDE_SECONDS, after which it leaves a file "ended" and exits 0 (its child is left
+# for the runner to end).
 FAKE_AVRDUDE = """#!/usr/bin/env python3
 import os, subprocess, sys, time
 directory = os.environ["FAKE_AVRDUDE_DIR"]
@@ -23,9 +28,16 @@ with open(os.path.join(directory, "pids.partial"), "w") as file:
 os.rename(os.path.join(directory, "pids.partial"), os.path.join(directory, "pids"))
 sys.stderr.write("avrdude: writing flash\\n")
 sys.stderr.flush()
+seconds = os.environ.get("FAKE_AVRDUDE_SECONDS")
+if seconds:
+    time.sleep(float(seconds))
+    open(os.path.join(directory, "ended"), "w").close()
+    sys.exit(0)
 while True:
     time.sleep(1000)
 """
+RETURNING_TERMINAL = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                  "returning_terminal.py")
 
 
 def alive(pid):
@@ -87,10 +99,10 @@ class RunTeardownTest(unittest.TestCase):
         wait_for(lambda: not any(alive(pid) for pid in pids), timeout=5,
                  what=f"every process of the run to end ({why})")
 
-    def close_by_signal(self, closing):
+    def close_by_signal(self, closing, log=False):
         """A close by `closing` during a run: the program ends as from its close button, with its
-        teardown (the position saved), and the run ends with it."""
-        self.start_panel()
+        teardown (the position saved), and the run ends with it, with log or without."""
+        self.start_panel(log=log, extra_env={"TERMINAL": RETURNING_TERMINAL})
         run = self.start_flash()
         os.kill(self.process.pid, closing)
         output, _ = self.process.communicate(timeout=20)
@@ -115,14 +127,71 @@ class RunTeardownTest(unittest.TestCase):
         self.process.wait(timeout=10)
         self.assert_all_gone(run, "SIGKILL")
 
-    def test_closing_ends_a_run_with_log_too(self):
-        terminal = os.path.join(os.path.dirname(os.path.abspath(__file__)), "returning_terminal.py")
-        self.start_panel(log=True, extra_env={"TERMINAL": terminal})
+    # A signal does not wait for a run with log: it ends avrdude at once.
+    def test_sigterm_ends_a_run_with_log_at_once(self):
+        self.close_by_signal(signal.SIGTERM, log=True)
+
+    def test_sigint_ends_a_run_with_log_at_once(self):
+        self.close_by_signal(signal.SIGINT, log=True)
+
+    def test_sighup_ends_a_run_with_log_at_once(self):
+        self.close_by_signal(signal.SIGHUP, log=True)
+
+    def click_close_button(self):
+        left, top, _, _ = self.session.geometry(self.window)
+        self.session.run_tool("xdotool", "mousemove", str(left + FRAME + CLOSE_BUTTON[0]),
+                              str(top + FRAME + CLOSE_BUTTON[1]), "click", "1")
+
+    def close_during_a_run_with_log(self, request_close):
+        """A close request while avrdude runs in its terminal for 3 s: the window stays until the
+        run has ended, then the program ends as from a close at any other time."""
+        self.start_panel(log=True, extra_env={"TERMINAL": RETURNING_TERMINAL,
+                                              "FAKE_AVRDUDE_SECONDS": "3"})
         run = self.start_flash()
-        self.session.send_close_request(self.window)
+        ended = os.path.join(self.pid_dir, "ended")
+        request_close()
+        while True:
+            exited = self.process.poll() is not None
+            shown = self.session.run_tool("xdotool", "search", "--onlyvisible", "--name",
+                                          "^Quillbrook$", check=False).split()
+            if os.path.exists(ended):
+                break
+            # Both looks came before avrdude's end.
+            self.assertFalse(exited, "the program ended during the run")
+            self.assertIn(str(self.window), shown, "the window closed during the run")
+            time.sleep(0.1)
         output, _ = self.process.communicate(timeout=20)
         self.assertEqual(self.process.returncode, 0, output.decode(errors="replace"))
-        self.assert_all_gone(run, "the close, with the log in a terminal of its own")
+        self.assert_all_gone(run, "the run's end")
+        position = dict(dict(read_ini(self.session.settings_path)).get("position", []))
+        self.assertEqual(sorted(position), ["Height", "Left", "Top", "Width"])
+
+    def test_a_close_request_waits_for_the_end_of_a_run_with_log(self):
+        self.close_during_a_run_with_log(lambda: self.session.send_close_request(self.window))
+
+    def test_the_close_button_waits_for_the_end_of_a_run_with_log(self):
+        self.close_during_a_run_with_log(self.click_close_button)
+
+    def test_closing_the_terminal_ends_avrdude_and_the_terminal_and_lets_a_close_through(self):
+        self.start_panel(log=True, extra_env={"TERMINAL": "xterm"})
+        run = self.start_flash()
+        terminal_window = int(wait_for(
+            lambda: self.session.run_tool("xdotool", "search", "--class", "xterm",
+                                          check=False).split(),
+            what="the terminal's window")[0])
+        terminal = int(self.session.run_tool("xdotool", "getwindowpid",
+                                             str(terminal_window)).strip())
+        self.session.send_close_request(self.window)
+        time.sleep(1.0)  # what a close that does not wait would take, and more
+        self.assertIsNone(self.process.poll(), "the close did not wait for the run with log")
+        self.assertTrue(all(alive(pid) for pid in run + [terminal]))
+
+        self.session.send_close_request(terminal_window)
+        self.assert_all_gone(run + [terminal], "the terminal's window closed")
+        output, _ = self.process.communicate(timeout=20)
+        self.assertEqual(self.process.returncode, 0, output.decode(errors="replace"))
+        sections = [name for name, _ in read_ini(self.session.settings_path)]
+        self.assertIn("position", sections, "the close saved the window's position")
 
     def test_the_next_flash_ends_the_whole_earlier_run(self):
         self.start_panel()

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <vector>
+
 #include "tests/support/virtual_clock.h"
 #include "tests/ui/widget_test_helpers.h"
 #include "ui/control_fonts.h"
@@ -294,6 +297,32 @@ TEST_F(DropTest, NothingIsTakenBeforeTheFirstShow) {
   EXPECT_TRUE(window_.acceptDrops());
   EXPECT_TRUE(Drop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hex"))}));
   EXPECT_EQ(dropped_.count(), 1);
+}
+
+// The program keeps the window's own reactions while a run with log goes on; each acts only when
+// its turn comes, in the order they came.
+TEST_F(DropTest, TheOptionsButtonAndADropActOnlyInTheirTurn) {
+  std::vector<std::function<void()>> kept;
+  window_.SetReactionTurn([&](std::function<void()> reaction) { kept.push_back(reaction); });
+  Show({10, 10, 127, 56});
+  Click(window_.optionsButton());
+  Click(window_.optionsButton());
+  ASSERT_TRUE(Drop({QUrl::fromLocalFile(QStringLiteral("/tmp/a.hex"))}));
+  EXPECT_FALSE(window_.Expanded());
+  EXPECT_EQ(window_.outerRect().height, 56);
+  EXPECT_EQ(dropped_.count(), 0);
+  ASSERT_EQ(kept.size(), 3u);
+
+  kept[0]();
+  EXPECT_TRUE(window_.Expanded());
+  kept[1]();
+  EXPECT_FALSE(window_.Expanded());
+  EXPECT_EQ(dropped_.count(), 0);
+  kept[2]();
+  EXPECT_TRUE(window_.Expanded());
+  EXPECT_EQ(window_.outerRect().height, 212);
+  ASSERT_EQ(dropped_.count(), 1);
+  EXPECT_EQ(dropped_.at(0).at(0).toStringList(), QStringList{"/tmp/a.hex"});
 }
 
 TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowAndDraggingAControlDoesNot) {
