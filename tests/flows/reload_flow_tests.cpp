@@ -12,6 +12,7 @@
 
 #include "base/path_text.h"
 #include "settings/settings_reload.h"
+#include "settings/write_waits.h"
 #include "tests/flows/program_rig.h"
 
 namespace quillbrook {
@@ -25,8 +26,13 @@ class ReloadFlowTest : public ::testing::Test {
   std::string Settings(const std::string& sections) const {
     return "[init]\ntype=Mega\n" + sections;
   }
-  // Runs the main thread until the settings file has been reloaded since `loads`.
+  // Runs the main thread until the settings file has been reloaded since `loads`: every record of
+  // the save handed over, then the settle time passed on the timers for another program's save.
   bool ReloadedSince(int loads) {
+    if (!rig_.Settle(rig_.settingsDirectory())) {
+      return false;
+    }
+    rig_.AdvanceTo(rig_.clock.Now() + kSettleTime);
     return rig_.RunUntil([&] { return rig_.TypeListLoads() > loads; }) &&
            rig_.Settle(rig_.settingsDirectory());
   }
@@ -161,12 +167,13 @@ TEST(SettingsWatchStart, AMissingSettingsDirectoryIsWaitedForAndTheFirstWriteIsF
   testing::TempDir root;
   const std::string directory = root.path().string() + "/config/quillbrook/";
   testing::FakeMainThread main;
+  testing::VirtualClock clock;
   int reloads = 0;
   SettingsReload reload(
       [&](DirectoryWatcher::ChangeHandler onChange) {
         return CreateDirectoryWatcher(main, std::move(onChange));
       },
-      directory + "quillbrook.ini", SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
+      clock, directory + "quillbrook.ini", SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
   ASSERT_TRUE(reload.StartSettingsWatch());
   EXPECT_FALSE(std::filesystem::exists(directory)) << "watching creates nothing";
   // The first write creates the directory and the file at once.
@@ -180,7 +187,7 @@ TEST(SettingsWatchStart, AMissingSettingsDirectoryIsWaitedForAndTheFirstWriteIsF
       [&](DirectoryWatcher::ChangeHandler onChange) {
         return CreateDirectoryWatcher(main, std::move(onChange));
       },
-      root.File("file/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
+      clock, root.File("file/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
   EXPECT_FALSE(blocked.StartSettingsWatch());
 }
 
@@ -233,6 +240,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
       fs::create_symlink(realFile, settingsPath);
     }
     testing::FakeMainThread main;
+    testing::VirtualClock clock;
     std::vector<std::string> seen;
     int reloads = 0;
     SettingsReload reload(
@@ -243,7 +251,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
                                           onChange(action, fullPath);
                                         });
         },
-        settingsPath, SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
+        clock, settingsPath, SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
     ASSERT_TRUE(reload.StartSettingsWatch());
     c.save(realFile);
     // A marker written after the save: once its record is in, every record of the save is.
@@ -253,6 +261,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
         main.RunUntil([&] { return std::find(seen.begin(), seen.end(), marker) != seen.end(); },
                       testing::kPatience));
     main.RunPending();
+    clock.Advance(kSettleTime);  // another program's save is taken once settled
     EXPECT_EQ(reloads, 1);
   }
 }
