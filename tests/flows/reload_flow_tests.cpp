@@ -1,4 +1,9 @@
 // reload_flow_tests.cpp: the running program follows its settings file through the real watch.
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -286,6 +291,73 @@ TEST_F(ReloadFlowTest, AFileEditedIntoGarbageEmptiesTheListsAndEditedBackRestore
   ASSERT_TRUE(ReloadedSince(loads));
   EXPECT_EQ(rig_.Snapshot(), good);
 }
+
+#if !defined(_WIN32)
+// An editor that saves in place without the lock (truncate, a pause of 10 ms, write) while the
+// user switches the mode: the program's writes never start from its empty moment, its reloads never
+// read it, and the HEX path stays. The timers follow the real time here, as the editor does.
+TEST_F(ReloadFlowTest, AnEditorsHalfSaveIsNeverTheBaseOfAWriteOrAReload) {
+  std::string handWritten = Settings(uno_ + mega_);
+  for (int i = 0; i < 40; ++i) {
+    handWritten += "; hand-written line " + std::to_string(i) + "\n";
+  }
+  ASSERT_TRUE(rig_.WriteSettings(handWritten));
+  rig_.Start();
+  const std::string hexPath = rig_.HexFile("mega.hex");
+  ASSERT_EQ(rig_.hexPath.Text(), hexPath);
+  const std::string settingsPath = rig_.settingsPath();
+  const pid_t editor = ::fork();
+  ASSERT_GE(editor, 0);
+  if (editor == 0) {
+    for (int i = 0; i < 20; ++i) {
+      const int fd = ::open(settingsPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) {
+        ::_exit(3);
+      }
+      ::usleep(10'000);
+      const ssize_t put = ::write(fd, handWritten.data(), handWritten.size());
+      ::close(fd);
+      if (put != static_cast<ssize_t>(handWritten.size())) {
+        ::_exit(4);
+      }
+      ::usleep(40'000);
+    }
+    ::_exit(0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::milliseconds virtualStart = rig_.clock.Now();
+  const auto followRealTime = [&] {
+    rig_.AdvanceTo(virtualStart + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - start));
+  };
+  int status = 0;
+  std::string lost;
+  while (::waitpid(editor, &status, WNOHANG) == 0) {
+    rig_.program().OnModeButtonClicked(rig_.modeButtons.IsVisible(ModeButton::kManualFlash)
+                                           ? ModeButton::kManualFlash
+                                           : ModeButton::kAutoFlash);
+    rig_.main.RunPending();
+    followRealTime();
+    if (rig_.hexPath.Text() != hexPath || rig_.program().hexWatch().hexDirectory().empty() ||
+        rig_.typeBox.Text() != "Mega") {
+      lost = "HEX path '" + rig_.hexPath.Text() + "', type '" + rig_.typeBox.Text() + "'";
+    }
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(lost, "");
+  const int loads = rig_.TypeListLoads();
+  rig_.program().OnModeButtonClicked(rig_.modeButtons.IsVisible(ModeButton::kManualFlash)
+                                         ? ModeButton::kManualFlash
+                                         : ModeButton::kAutoFlash);
+  ASSERT_TRUE(ReloadedSince(loads));
+  const std::string final = rig_.SettingsBytes().value_or("");
+  EXPECT_NE(final.find("; hand-written line 39\n"), std::string::npos) << final;
+  EXPECT_NE(final.find("[Uno]"), std::string::npos) << final;
+  EXPECT_NE(final.find("auto="), std::string::npos) << final;
+  EXPECT_EQ(rig_.hexPath.Text(), hexPath);
+  EXPECT_EQ(rig_.typeBox.Text(), "Mega");
+}
+#endif
 
 }  // namespace
 }  // namespace quillbrook
