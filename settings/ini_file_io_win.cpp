@@ -158,7 +158,10 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     // The lock is on the version that was there when it was opened; one moved over it meanwhile
     // is another version, read anew.
     BY_HANDLE_FILE_INFORMATION locked{};
-    if (!::GetFileInformationByHandle(file.get(), &locked)) {
+    if (!::GetFileInformationByHandle(file.get(), &locked) ||
+        (locked.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      // The attribute binds every user, as the profile functions have it, also where the file
+      // system behind it would let this one write.
       return FileReplaced::kFailed;
     }
     readVersion = FileVersionOf(path);
