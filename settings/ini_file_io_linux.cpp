@@ -249,7 +249,10 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
   if (!known.fd.valid()) {
     return errno == ENOENT ? CreateVersion(target, next) : FileReplaced::kFailed;
   }
-  if (::fstat(known.fd.get(), &known.info) != 0 || !S_ISREG(known.info.st_mode)) {
+  // A file that grants writing to nobody is read-only for every user, one whom the system would
+  // let write anyway (root) too, as the read-only attribute is on Windows.
+  if (::fstat(known.fd.get(), &known.info) != 0 || !S_ISREG(known.info.st_mode) ||
+      (known.info.st_mode & 0222) == 0) {
     return FileReplaced::kFailed;
   }
   // Writers take turns on an advisory lock of the file itself, as other tools would; one that

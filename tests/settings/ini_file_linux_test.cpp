@@ -252,9 +252,11 @@ TEST_F(IniFileTest, WritesOnlyAFileTheUserMayWriteAndInPlaceWhereARenameWouldBre
     bool secondName;
     bool otherOwner;  // the file stays root's while another user writes it: needs root to set up
     bool written;
+    bool byOwner = false;  // written by the test's own user, root in a container
   };
   for (const Case& c : {
            Case{"read-only file", 0444, 0777, false, false, false},
+           Case{"read-only file, written by its owner", 0444, 0777, false, false, false, true},
            Case{"read-only file, read-only directory", 0444, 0555, false, false, false},
            Case{"writable file in a read-only directory", 0666, 0555, false, false, true},
            Case{"file with a second name", 0666, 0777, true, false, true},
@@ -273,7 +275,7 @@ TEST_F(IniFileTest, WritesOnlyAFileTheUserMayWriteAndInPlaceWhereARenameWouldBre
     if (c.secondName) {
       ASSERT_EQ(::link(path.c_str(), secondName.c_str()), 0);
     }
-    if (root && !c.otherOwner) {
+    if (root && !c.otherOwner && !c.byOwner) {
       ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);  // the writer's own file
     }
     ASSERT_EQ(::chmod(place.path().c_str(), 0777), 0);
@@ -282,8 +284,12 @@ TEST_F(IniFileTest, WritesOnlyAFileTheUserMayWriteAndInPlaceWhereARenameWouldBre
     struct stat old {};
     ASSERT_EQ(::stat(path.c_str(), &old), 0);
 
-    EXPECT_EQ(WriteAsAnotherUser([&] { return IniFile(path).WriteString("a", "k", "2"); }),
-              c.written ? 0 : 1);
+    const auto write = [&] { return IniFile(path).WriteString("a", "k", "2"); };
+    if (c.byOwner) {
+      EXPECT_EQ(write(), c.written);
+    } else {
+      EXPECT_EQ(WriteAsAnotherUser(write), c.written ? 0 : 1);
+    }
     ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
 
     struct stat after {};
