@@ -162,7 +162,7 @@ FileReplaced WriteInPlace(KnownVersion& known, std::string_view bytes) {
   }
   struct stat info {};
   if (::fstat(fd, &info) == 0) {
-    RememberOwnVersion(VersionOf(info));
+    RememberOwnVersion(VersionOf(info), std::string(bytes));
   }
   return FileReplaced::kDone;
 }
@@ -226,7 +226,7 @@ FileReplaced CreateVersion(const std::filesystem::path& target, const NextVersio
     return appeared ? FileReplaced::kChangedMeanwhile : FileReplaced::kFailed;
   }
   if (stated) {
-    RememberOwnVersion(VersionOf(info));
+    RememberOwnVersion(VersionOf(info), *bytes);
   }
   return FileReplaced::kDone;
 }
@@ -268,8 +268,14 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
       current.st_dev != known.info.st_dev) {
     return FileReplaced::kChangedMeanwhile;
   }
-  // Reading what could not be read, or half a save, would lose it.
-  if (!WaitUntilQuiet(fd, clock) || !ReadAll(fd, known.content) || ::fstat(fd, &known.info) != 0) {
+  // Reading what could not be read, or half a save, would lose it. Lines appended to our own
+  // version are no save under way.
+  if (!ReadAll(fd, known.content) || ::fstat(fd, &known.info) != 0) {
+    return FileReplaced::kFailed;
+  }
+  if (!ExtendsOwnVersion(VersionOf(known.info), known.content) &&
+      (!WaitUntilQuiet(fd, clock) || !ReadAll(fd, known.content) ||
+       ::fstat(fd, &known.info) != 0)) {
     return FileReplaced::kFailed;
   }
   known.base = known.content;
@@ -321,7 +327,7 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     // What was appended between the check and the rename is in the replaced version, still open
     // here: made again from it, over our own version, which may meanwhile get lines of its own.
     if (!ChangedSinceRead(known)) {
-      RememberOwnVersion(VersionOf(written));
+      RememberOwnVersion(VersionOf(written), *bytes);
       return FileReplaced::kDone;
     }
     if (!TakeOverChange(known, clock)) {

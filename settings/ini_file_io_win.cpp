@@ -114,7 +114,7 @@ FileReplaced WriteInPlace(HANDLE file, const std::optional<FileVersion>& read,
     return FileReplaced::kFailed;
   }
   if (::GetFileInformationByHandle(file, &info)) {
-    RememberOwnVersion(VersionOf(info));
+    RememberOwnVersion(VersionOf(info), std::string(bytes));
   }
   return FileReplaced::kDone;
 }
@@ -171,8 +171,15 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
         readVersion->volume != locked.dwVolumeSerialNumber) {
       return FileReplaced::kChangedMeanwhile;
     }
+    // Lines appended to our own version are no save under way; anything else is read again once
+    // it has settled.
     std::string bytes;
-    if (!WaitUntilQuiet(file.get(), clock) || !ReadAll(file.get(), bytes)) {
+    const LARGE_INTEGER start{};
+    if (!ReadAll(file.get(), bytes) ||
+        (!ExtendsOwnVersion(VersionOf(locked), bytes) &&
+         (!WaitUntilQuiet(file.get(), clock) ||
+          !::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
+          !ReadAll(file.get(), bytes)))) {
       return FileReplaced::kFailed;  // writing what could not be read would lose it
     }
     content = std::move(bytes);
@@ -228,7 +235,7 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
                                                                    : FileReplaced::kFailed;
   }
   if (const std::optional<FileVersion> written = FileVersionOf(path)) {
-    RememberOwnVersion(*written);
+    RememberOwnVersion(*written, *bytes);
   }
   return FileReplaced::kDone;
 }

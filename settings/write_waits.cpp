@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace quillbrook {
 namespace {
@@ -24,6 +25,8 @@ struct OwnVersions {
   std::array<FileVersion, 8> versions{};
   std::size_t next = 0;
   std::size_t used = 0;
+  FileVersion latest{};
+  std::string latestText;
 };
 
 OwnVersions& Own() {
@@ -67,9 +70,11 @@ std::chrono::nanoseconds SettleWait(std::chrono::nanoseconds sinceLastWrite,
   return std::min(settle - sinceLastWrite, left);
 }
 
-void RememberOwnVersion(const FileVersion& version) {
+void RememberOwnVersion(const FileVersion& version, std::string text) {
   OwnVersions& own = Own();
   const std::lock_guard<std::mutex> hold(own.mutex);
+  own.latest = version;
+  own.latestText = std::move(text);
   own.versions[own.next] = version;
   own.next = (own.next + 1) % own.versions.size();
   own.used = std::min(own.used + 1, own.versions.size());
@@ -81,6 +86,14 @@ bool IsOwnVersion(const FileVersion& version) {
   return std::find(own.versions.begin(),
                    own.versions.begin() + static_cast<std::ptrdiff_t>(own.used),
                    version) != own.versions.begin() + static_cast<std::ptrdiff_t>(own.used);
+}
+
+bool ExtendsOwnVersion(const FileVersion& now, std::string_view text) {
+  OwnVersions& own = Own();
+  const std::lock_guard<std::mutex> hold(own.mutex);
+  return own.used > 0 && now.volume == own.latest.volume && now.file == own.latest.file &&
+         text.size() >= own.latestText.size() &&
+         text.compare(0, own.latestText.size(), own.latestText) == 0;
 }
 
 }  // namespace quillbrook

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "base/file_facts.h"
 
@@ -40,8 +42,11 @@ std::chrono::nanoseconds SettleWait(std::chrono::nanoseconds sinceLastWrite,
                                     std::chrono::nanoseconds waited);
 
 // The versions this process wrote itself are whole by construction: neither a write nor a reload
-// waits for them to settle. A few of the latest are kept.
-void RememberOwnVersion(const FileVersion& version);
+// waits for them to settle. A few of the latest are kept, and the text of the very latest.
+void RememberOwnVersion(const FileVersion& version, std::string text);
 bool IsOwnVersion(const FileVersion& version);
+// Whether `text`, now in the file `now` is a version of, is the latest version this process wrote
+// with lines appended since (a script's `echo >>`): no save under way, nothing to wait for.
+bool ExtendsOwnVersion(const FileVersion& now, std::string_view text);
 
 }  // namespace quillbrook

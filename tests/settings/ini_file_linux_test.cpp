@@ -373,6 +373,46 @@ TEST_F(IniFileTest, AWriteGivesUpOnALockHeldPastTheLimitAndTheNextOneWrites) {
   }
 }
 
+// A file just changed by another program is waited out before it is used, unless the change only
+// appended lines to the version this process wrote (a script's `echo >>`, which would otherwise
+// hold every write for the whole wait while it runs).
+TEST_F(IniFileTest, WaitsOutAFreshSaveButNotLinesAppendedToItsOwnVersion) {
+  struct Case {
+    const char* name;
+    const char* change;
+    int flags;
+    bool waits;
+  };
+  for (const Case& c : {Case{"a line appended", "; appended\n", O_WRONLY | O_APPEND, false},
+                        Case{"saved whole", "[a]\nk=1\n; saved\n", O_WRONLY | O_TRUNC, true},
+                        Case{"cut", "[a]\n", O_WRONLY | O_TRUNC, true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(file_.WriteString("a", "k", "1"));
+    const int fd = ::open(path_.c_str(), c.flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, c.change, std::strlen(c.change)),
+              static_cast<ssize_t>(std::strlen(c.change)));
+    ::close(fd);
+    const std::string changed = ReadBytes(path_).value_or("");
+    PausedClock clock;
+    std::optional<std::string> base;
+    ASSERT_EQ(ReplaceFileVersion(
+                  path_,
+                  [&](const std::optional<std::string>& current) {
+                    base = current;
+                    return current;
+                  },
+                  clock),
+              FileReplaced::kDone);
+    EXPECT_EQ(base, changed);
+    if (c.waits) {
+      EXPECT_GE(clock.Now(), kSettleTime / 2) << "a fresh save is let settle";
+    } else {
+      EXPECT_EQ(clock.Now(), std::chrono::nanoseconds::zero());
+    }
+  }
+}
+
 // An editor that saves in place without the lock: truncates, pauses, writes. Our writes meanwhile
 // never start from its empty or cut moment, and never lose its save.
 TEST_F(IniFileTest, WritesNeverStartFromAnotherProgramsHalfSave) {

@@ -85,17 +85,32 @@ TEST(SettleWait, WaitsOutTheRestOfTheSettleTimeWithinTheLimit) {
   }
 }
 
-TEST(OwnVersions, TheLatestWrittenVersionsAreKnownAsOwn) {
+TEST(OwnVersions, TheLatestWrittenVersionsAreKnownAsOwnAndLinesAppendedToTheLatestToo) {
   const FileVersion first{1, 2, 3, 4};
   const FileVersion other{1, 2, 3, 5};
-  RememberOwnVersion(first);
+  RememberOwnVersion(first, "[a]\n");
   EXPECT_TRUE(IsOwnVersion(first));
   EXPECT_FALSE(IsOwnVersion(other)) << "another time of the same file is another program's";
+  struct Case {
+    const char* name;
+    FileVersion now;
+    const char* text;
+    bool extends;
+  };
+  for (const Case& c :
+       {Case{"as written", first, "[a]\n", true},
+        Case{"a line appended", other, "[a]\nk=1\n", true}, Case{"cut", other, "[a", false},
+        Case{"emptied", other, "", false}, Case{"rewritten", other, "[b]\n", false},
+        Case{"another file", FileVersion{1, 7, 3, 4}, "[a]\nk=1\n", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExtendsOwnVersion(c.now, c.text), c.extends);
+  }
   // Many later versions push the first out: a version from long ago is not taken as ours.
   for (std::uint64_t i = 0; i < 64; ++i) {
-    RememberOwnVersion(FileVersion{9, i, 0, 0});
+    RememberOwnVersion(FileVersion{9, i, 0, 0}, "");
   }
   EXPECT_FALSE(IsOwnVersion(first));
+  EXPECT_FALSE(ExtendsOwnVersion(other, "[a]\nk=1\n"));
   EXPECT_TRUE(IsOwnVersion(FileVersion{9, 63, 0, 0}));
 }
 
