@@ -67,11 +67,6 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool SameVersion(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 FileVersion VersionOf(const struct stat& info) {
   return FileVersion{static_cast<std::uint64_t>(info.st_dev),
                      static_cast<std::uint64_t>(info.st_ino),
@@ -125,7 +120,7 @@ struct KnownVersion {
 
 bool ChangedSinceRead(const KnownVersion& known) {
   struct stat now {};
-  return ::fstat(known.fd.get(), &now) != 0 || !SameVersion(now, known.info);
+  return ::fstat(known.fd.get(), &now) != 0 || VersionOf(now) != VersionOf(known.info);
 }
 
 // Takes over what another writer did to a known version since it was read: lines appended to it
