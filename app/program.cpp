@@ -59,7 +59,7 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
                        [this] { return CheckIntelHexFile(views_.hexPath.Text()); },
                        [this](const std::string& port) { return ports_.HolderOf(port); }},
           FlowHold{[this] { gate_.Hold(); }, [this] { gate_.Release(); }})),
-      settingsReload_(GatedWatchers(platform.createWatcher), settings.path(),
+      settingsReload_(GatedWatchers(platform.createWatcher), gatedTimers_, settings.path(),
                       SettingsReload::Steps{[this] { boardTypes_.LoadTypeList(); },
                                             [this] { ports_.RescanPorts(); },
                                             [this] { boardTypes_.LoadHexPath(); }}),

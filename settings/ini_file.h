@@ -16,10 +16,14 @@ namespace quillbrook {
 // A write never mixes with another writer's: it reads the file, writes the new version into a file
 // of its own beside it, flushes that and renames it over the file, but only if the file is still
 // the version it read; otherwise it reads the newer version and starts again (a few times). The
-// file on disk is always one whole version, and nothing another writer put in is lost. Writers of
-// this program take turns on an advisory lock meanwhile. The file's mode (and, where allowed, its
-// owner) is kept; a link is written through to the file it names and stays a link. A file saved
-// with a UTF-8 byte-order mark or in UTF-16 is read as text and written back the same way.
+// file on disk is always one whole version, and nothing another writer put in is lost, lines
+// appended without any lock included. Writers of this program take turns on an advisory lock
+// meanwhile, waited for at most 2 s: past that the write fails and changes nothing. A version just
+// written by another program (an editor between its truncate and its write) is waited out first.
+// A file the user may not write is not written. The file's mode and owner are kept; where a rename
+// would change the owner, split the file's hard links or cannot be made in its directory, the file
+// is written in place. A link is written through to the file it names and stays a link. A file
+// saved with a UTF-8 byte-order mark or in UTF-16 is read as text and written back the same way.
 class IniFile {
  public:
   explicit IniFile(std::string path);
@@ -33,7 +37,8 @@ class IniFile {
 
   // Sets (section, key) to value. Creates the file (mode 0666 less the umask) when it is missing,
   // and its missing directories. False when the entry is refused (see IsWritableIniEntry) or the
-  // file cannot be read or written (a full disk too); the file is then left as it was.
+  // file cannot be read or written (read-only, a full disk, a lock held too long); the file is
+  // then left as it was.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
   // Writes the value as decimal text, with a '-' when negative.
   bool WriteInteger(std::string_view section, std::string_view key, int value);

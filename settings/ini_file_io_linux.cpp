@@ -1,5 +1,6 @@
 // ini_file_io_linux.cpp: the settings file's reads and replacements on Linux: pread and pwrite,
-// flock, a hidden file beside it renamed over it (renameat2 without replacing for a new file).
+// flock, a hidden file beside it renamed over it (renameat2 without replacing for a new file), in
+// place where a rename would break the file.
 #include "settings/ini_file_io.h"
 
 #include <fcntl.h>
@@ -8,11 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_facts.h"
 #include "base/unique_fd.h"
+#include "settings/write_waits.h"
 
 namespace quillbrook {
 namespace {
@@ -62,16 +67,11 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// The file as read for an update: its text and what identifies that version of it.
-struct ReadVersion {
-  bool missing = false;
-  std::string content;
-  struct stat info {};
-};
-
-bool SameVersion(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+FileVersion VersionOf(const struct stat& info) {
+  return FileVersion{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
 }
 
 // The mode a new file gets: 0666 less the umask, read without changing it for good.
@@ -81,89 +81,259 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-}  // namespace
-
-FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path directory = target.parent_path();
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  ReadVersion read;
-  // Writers take turns on an advisory lock of the file itself, as other tools would. The lock is
-  // on the version that was there when it was opened: one replaced meanwhile is opened anew.
-  // O_NONBLOCK keeps a FIFO at the path from blocking the open; it is refused as irregular.
-  UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
-    if (errno != ENOENT) {
-      return FileReplaced::kFailed;
+// Waits, on `clock`, until the version open at fd has been left alone for the settle time (or the
+// wait limit is spent); a version this process wrote is used at once. False when it cannot be
+// looked at.
+bool WaitUntilQuiet(int fd, WaitClock& clock) {
+  std::chrono::nanoseconds waited{0};
+  for (;;) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      return false;
     }
-    read.missing = true;  // created below without replacing anything that appears meanwhile
-  } else {
-    if (::fstat(fd.get(), &read.info) != 0 || !S_ISREG(read.info.st_mode)) {
-      return FileReplaced::kFailed;
+    if (IsOwnVersion(VersionOf(info))) {
+      return true;
     }
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        return FileReplaced::kFailed;
-      }
+    const auto lastWrite =
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    const std::chrono::nanoseconds age =
+        std::chrono::system_clock::now().time_since_epoch() - lastWrite;
+    const std::chrono::nanoseconds wait = SettleWait(age, waited);
+    if (wait == std::chrono::nanoseconds::zero()) {
+      return true;
     }
-    struct stat current {};
-    if (::stat(target.c_str(), &current) != 0 || current.st_ino != read.info.st_ino ||
-        current.st_dev != read.info.st_dev) {
-      return FileReplaced::kChangedMeanwhile;
-    }
-    if (!ReadAll(fd.get(), read.content)) {
-      return FileReplaced::kFailed;  // writing what could not be read would lose it
-    }
-    if (::fstat(fd.get(), &read.info) != 0) {
-      return FileReplaced::kFailed;
-    }
+    const std::chrono::nanoseconds before = clock.Now();
+    clock.Pause(wait);
+    waited += std::max(clock.Now() - before, wait);
   }
-  const std::optional<std::string> bytes =
-      next(read.missing ? std::nullopt : std::optional<std::string>(read.content));
-  if (!bytes) {
+}
+
+// One version of the file as this write knows it: the descriptor that holds it (locked), what it
+// held when last read, and the text the next version is made from (what it held, plus what was
+// appended to our own versions since they were written).
+struct KnownVersion {
+  UniqueFd fd;
+  struct stat info {};
+  std::string content;
+  std::string base;
+};
+
+bool ChangedSinceRead(const KnownVersion& known) {
+  struct stat now {};
+  return ::fstat(known.fd.get(), &now) != 0 || VersionOf(now) != VersionOf(known.info);
+}
+
+// Takes over what another writer did to a known version since it was read: lines appended to it
+// are added to the base; anything else (a whole new save) becomes the base, once it has settled.
+bool TakeOverChange(KnownVersion& known, WaitClock& clock) {
+  std::string now;
+  if (!ReadAll(known.fd.get(), now)) {
+    return false;
+  }
+  if (now.size() >= known.content.size() &&
+      now.compare(0, known.content.size(), known.content) == 0) {
+    known.base += now.substr(known.content.size());
+  } else {
+    if (!WaitUntilQuiet(known.fd.get(), clock) || !ReadAll(known.fd.get(), now)) {
+      return false;
+    }
+    known.base = now;
+  }
+  known.content = std::move(now);
+  return ::fstat(known.fd.get(), &known.info) == 0;
+}
+
+// The new version written over the old one's bytes: the way left where a rename cannot be made
+// or would break something. Under the lock the version check still holds; a reader without it may
+// see the moment between the write and the truncation.
+FileReplaced WriteInPlace(KnownVersion& known, std::string_view bytes) {
+  if (ChangedSinceRead(known)) {
+    return FileReplaced::kChangedMeanwhile;
+  }
+  const int fd = known.fd.get();
+  if (!WriteAll(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+      ::fsync(fd) != 0) {
     return FileReplaced::kFailed;
   }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    RememberOwnVersion(VersionOf(info), std::string(bytes));
+  }
+  return FileReplaced::kDone;
+}
 
-  // The new version goes into a file of its own beside the old one; a full disk or a failure here
-  // leaves the old version whole.
+// A hidden file beside the target, for the next version; kept open and locked, so that a writer
+// of this program that opens it once it is renamed waits for this write to end.
+struct FreshFile {
+  UniqueFd fd;
+  std::string path;
+};
+
+enum class FreshResult { kMade, kInPlace, kFailed };
+
+FreshResult MakeFreshFile(const std::filesystem::path& target, mode_t mode,
+                          const struct stat* owner, FreshFile& fresh) {
   std::string hiddenName = ".";
   hiddenName += target.filename().string();
   hiddenName += ".XXXXXX";
-  std::string temporary = (directory / hiddenName).string();
-  const UniqueFd fresh(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fresh.valid()) {
-    return FileReplaced::kFailed;
+  fresh.path = (target.parent_path() / hiddenName).string();
+  fresh.fd = UniqueFd(::mkostemp(fresh.path.data(), O_CLOEXEC));
+  if (!fresh.fd.valid()) {
+    // A directory the user may not write still holds a file the user may: written in place.
+    return errno == EACCES || errno == EPERM || errno == EROFS ? FreshResult::kInPlace
+                                                               : FreshResult::kFailed;
   }
-  const auto discard = [&] {
-    ::unlink(temporary.c_str());
-    return FileReplaced::kFailed;
+  const auto discard = [&](FreshResult result) {
+    ::unlink(fresh.path.c_str());
+    fresh.fd = UniqueFd();
+    return result;
   };
-  const mode_t mode = read.missing ? NewFileMode() : (read.info.st_mode & 07777);
-  if (::fchmod(fresh.get(), mode) != 0) {
-    return discard();
+  if (::fchmod(fresh.fd.get(), mode) != 0 || ::flock(fresh.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    return discard(FreshResult::kFailed);
   }
-  if (!read.missing && (read.info.st_uid != ::geteuid() || read.info.st_gid != ::getegid())) {
-    // Only a privileged writer may keep another owner; the others keep what they can.
-    static_cast<void>(::fchown(fresh.get(), read.info.st_uid, read.info.st_gid));
+  if (owner != nullptr && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid()) &&
+      ::fchown(fresh.fd.get(), owner->st_uid, owner->st_gid) != 0) {
+    // Another user's file stays that user's: written in place instead of replaced by ours.
+    return discard(FreshResult::kInPlace);
   }
-  if (!WriteAll(fresh.get(), *bytes) || ::fsync(fresh.get()) != 0) {
-    return discard();
+  return FreshResult::kMade;
+}
+
+// The file missing: the first version is made without replacing anything that appears meanwhile.
+FileReplaced CreateVersion(const std::filesystem::path& target, const NextVersion& next) {
+  const std::optional<std::string> bytes = next(std::nullopt);
+  if (!bytes) {
+    return FileReplaced::kFailed;
   }
-  // Replaced only if the file is still the version read: another writer's version is read anew.
-  struct stat now {};
-  const bool present = ::stat(target.c_str(), &now) == 0;
-  if (read.missing ? present : (!present || !SameVersion(now, read.info))) {
-    ::unlink(temporary.c_str());
+  FreshFile fresh;
+  if (MakeFreshFile(target, NewFileMode(), nullptr, fresh) != FreshResult::kMade) {
+    return FileReplaced::kFailed;
+  }
+  if (!WriteAll(fresh.fd.get(), *bytes) || ::fsync(fresh.fd.get()) != 0) {
+    ::unlink(fresh.path.c_str());
+    return FileReplaced::kFailed;
+  }
+  struct stat info {};
+  const bool stated = ::fstat(fresh.fd.get(), &info) == 0;
+  if (::renameat2(AT_FDCWD, fresh.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    const bool appeared = errno == EEXIST;
+    ::unlink(fresh.path.c_str());
+    return appeared ? FileReplaced::kChangedMeanwhile : FileReplaced::kFailed;
+  }
+  if (stated) {
+    RememberOwnVersion(VersionOf(info), *bytes);
+  }
+  return FileReplaced::kDone;
+}
+
+// Rounds of taking over what writers without the lock did meanwhile, after the first version was
+// made; each round's window is the moment between a check and a rename.
+constexpr int kTakeOverRounds = 16;
+
+}  // namespace
+
+FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next,
+                                WaitClock& clock) {
+  const std::filesystem::path target(path);
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  // Opened for writing: a file the user may not write stays as it is, whatever its directory
+  // allows. O_NONBLOCK keeps a FIFO at the path from blocking the open; it is refused as irregular.
+  KnownVersion known;
+  known.fd = UniqueFd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  if (!known.fd.valid()) {
+    return errno == ENOENT ? CreateVersion(target, next) : FileReplaced::kFailed;
+  }
+  // A file that grants writing to nobody is read-only for every user, one whom the system would
+  // let write anyway (root) too, as the read-only attribute is on Windows.
+  if (::fstat(known.fd.get(), &known.info) != 0 || !S_ISREG(known.info.st_mode) ||
+      (known.info.st_mode & 0222) == 0) {
+    return FileReplaced::kFailed;
+  }
+  // Writers take turns on an advisory lock of the file itself, as other tools would; one that
+  // keeps it past the limit (a stuck copy) costs this write, never the window.
+  const int fd = known.fd.get();
+  if (!RetryUntil([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }, kWaitLimit, clock)) {
+    return FileReplaced::kFailed;
+  }
+  // The lock is on the version that was there when it was opened: one replaced meanwhile is
+  // opened anew.
+  struct stat current {};
+  if (::stat(target.c_str(), &current) != 0 || current.st_ino != known.info.st_ino ||
+      current.st_dev != known.info.st_dev) {
     return FileReplaced::kChangedMeanwhile;
   }
-  const int renamed = read.missing ? ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
-                                                 target.c_str(), RENAME_NOREPLACE)
-                                   : ::rename(temporary.c_str(), target.c_str());
-  if (renamed != 0) {
-    const bool appeared = errno == EEXIST;
-    ::unlink(temporary.c_str());
-    return appeared ? FileReplaced::kChangedMeanwhile : FileReplaced::kFailed;
+  // Reading what could not be read, or half a save, would lose it. Lines appended to our own
+  // version are no save under way.
+  if (!ReadAll(fd, known.content) || ::fstat(fd, &known.info) != 0) {
+    return FileReplaced::kFailed;
+  }
+  if (!ExtendsOwnVersion(VersionOf(known.info), known.content) &&
+      (!WaitUntilQuiet(fd, clock) || !ReadAll(fd, known.content) ||
+       ::fstat(fd, &known.info) != 0)) {
+    return FileReplaced::kFailed;
+  }
+  known.base = known.content;
+  const mode_t mode = known.info.st_mode & 07777;
+
+  for (int round = 0; round <= kTakeOverRounds; ++round) {
+    // After the first rename our write is made: a later round that cannot go on leaves it so.
+    const FileReplaced givenUp = round == 0 ? FileReplaced::kFailed : FileReplaced::kDone;
+    const std::optional<std::string> bytes = next(known.base);
+    if (!bytes) {
+      return givenUp;
+    }
+    // Another name for the same file would be split off from it by a rename.
+    FreshFile fresh;
+    const FreshResult made = known.info.st_nlink > 1
+                                 ? FreshResult::kInPlace
+                                 : MakeFreshFile(target, mode, &known.info, fresh);
+    if (made == FreshResult::kInPlace) {
+      return round == 0 ? WriteInPlace(known, *bytes) : FileReplaced::kDone;
+    }
+    if (made == FreshResult::kFailed) {
+      return givenUp;
+    }
+    // A full disk or a failure here leaves the old version whole.
+    struct stat written {};
+    if (!WriteAll(fresh.fd.get(), *bytes) || ::fsync(fresh.fd.get()) != 0 ||
+        ::fstat(fresh.fd.get(), &written) != 0) {
+      ::unlink(fresh.path.c_str());
+      return givenUp;
+    }
+    // Replaced only if the file is still the version read: another writer's version is read anew.
+    if (::stat(target.c_str(), &current) != 0 || current.st_ino != known.info.st_ino ||
+        current.st_dev != known.info.st_dev) {
+      ::unlink(fresh.path.c_str());
+      return round == 0 ? FileReplaced::kChangedMeanwhile : FileReplaced::kDone;
+    }
+    if (ChangedSinceRead(known)) {
+      // A writer without the lock: its change is taken over and the version made again.
+      ::unlink(fresh.path.c_str());
+      if (!TakeOverChange(known, clock)) {
+        return givenUp;
+      }
+      continue;
+    }
+    if (::rename(fresh.path.c_str(), target.c_str()) != 0) {
+      ::unlink(fresh.path.c_str());
+      return givenUp;
+    }
+    // What was appended between the check and the rename is in the replaced version, still open
+    // here: made again from it, over our own version, which may meanwhile get lines of its own.
+    if (!ChangedSinceRead(known)) {
+      RememberOwnVersion(VersionOf(written), *bytes);
+      return FileReplaced::kDone;
+    }
+    if (!TakeOverChange(known, clock)) {
+      return FileReplaced::kDone;
+    }
+    KnownVersion ours;
+    ours.fd = std::move(fresh.fd);
+    ours.info = written;
+    ours.content = *bytes;
+    ours.base = std::move(known.base);
+    known = std::move(ours);
   }
   return FileReplaced::kDone;
 }

@@ -1,16 +1,20 @@
 // ini_file_io_win.cpp: the settings file's replacements on Windows: a lock on a byte range far
-// past any file's end, a hidden file beside it moved over it with MoveFileExW.
+// past any file's end, a hidden file beside it moved over it with MoveFileExW, in place where a
+// move would split the file's links or cannot be made.
 #include "settings/ini_file_io.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "base/file_facts.h"
 #include "base/path_utf8.h"
 #include "base/unique_handle_win.h"
+#include "settings/write_waits.h"
 
 namespace quillbrook {
 namespace {
@@ -18,13 +22,6 @@ namespace {
 // Windows locks are mandatory for the bytes they cover: locking a range no file reaches lets every
 // reader and editor go on, while writers of this program still take turns on it.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-
-// Our writers' turn: released when the handle closes.
-bool LockForWriting(HANDLE file) {
-  OVERLAPPED at{};
-  at.OffsetHigh = kLockOffsetHigh;
-  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
-}
 
 bool ReadAll(HANDLE file, std::string& out) {
   out.clear();
@@ -53,6 +50,75 @@ bool WriteAll(HANDLE file, std::string_view data) {
   return true;
 }
 
+// Our writers' turn, waited for at most kWaitLimit: released when the handle closes.
+bool LockForWriting(HANDLE file, WaitClock& clock) {
+  return RetryUntil(
+      [file] {
+        OVERLAPPED at{};
+        at.OffsetHigh = kLockOffsetHigh;
+        return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                            &at) != 0;
+      },
+      kWaitLimit, clock);
+}
+
+std::int64_t Nanoseconds(FILETIME time) {
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks) * 100;  // 100 ns since 1601, as FileVersionOf has it
+}
+
+FileVersion VersionOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileVersion{info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                     (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                     Nanoseconds(info.ftLastWriteTime)};
+}
+
+// Waits, on `clock`, until the open version has been left alone for the settle time (or the wait
+// limit is spent); a version this process wrote is used at once.
+bool WaitUntilQuiet(HANDLE file, WaitClock& clock) {
+  std::chrono::nanoseconds waited{0};
+  for (;;) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) {
+      return false;
+    }
+    if (IsOwnVersion(VersionOf(info))) {
+      return true;
+    }
+    FILETIME now{};
+    ::GetSystemTimePreciseAsFileTime(&now);
+    const std::chrono::nanoseconds age(Nanoseconds(now) - Nanoseconds(info.ftLastWriteTime));
+    const std::chrono::nanoseconds wait = SettleWait(age, waited);
+    if (wait == std::chrono::nanoseconds::zero()) {
+      return true;
+    }
+    const std::chrono::nanoseconds before = clock.Now();
+    clock.Pause(wait);
+    waited += std::max(clock.Now() - before, wait);
+  }
+}
+
+// The new version written over the old one's bytes, under the lock: the way left where a move
+// cannot be made or would split the file's links.
+FileReplaced WriteInPlace(HANDLE file, const std::optional<FileVersion>& read,
+                          std::string_view bytes) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info) || VersionOf(info) != read) {
+    return FileReplaced::kChangedMeanwhile;
+  }
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !WriteAll(file, bytes) ||
+      !::SetEndOfFile(file) || !::FlushFileBuffers(file)) {
+    return FileReplaced::kFailed;
+  }
+  if (::GetFileInformationByHandle(file, &info)) {
+    RememberOwnVersion(VersionOf(info), std::string(bytes));
+  }
+  return FileReplaced::kDone;
+}
+
 // A name beside the file that no other writer of this or another process picks at the same time.
 std::wstring TemporaryNameFor(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
@@ -64,7 +130,8 @@ std::wstring TemporaryNameFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next) {
+FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next,
+                                WaitClock& clock) {
   const std::filesystem::path target = PathFromUtf8(path);
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
@@ -72,7 +139,10 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
   std::optional<std::string> content;
   std::optional<FileVersion> readVersion;
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-  UniqueHandle file(::CreateFileW(target.c_str(), GENERIC_READ,
+  bool inPlace = false;
+  // Opened for writing: a read-only file (its own attribute, or a right the user lacks) stays as
+  // it is.
+  UniqueHandle file(::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
@@ -82,13 +152,16 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     }
     // Missing: created below without replacing anything that appears meanwhile.
   } else {
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !LockForWriting(file.get())) {
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !LockForWriting(file.get(), clock)) {
       return FileReplaced::kFailed;
     }
     // The lock is on the version that was there when it was opened; one moved over it meanwhile
     // is another version, read anew.
     BY_HANDLE_FILE_INFORMATION locked{};
-    if (!::GetFileInformationByHandle(file.get(), &locked)) {
+    if (!::GetFileInformationByHandle(file.get(), &locked) ||
+        (locked.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      // The attribute binds every user, as the profile functions have it, also where the file
+      // system behind it would let this one write.
       return FileReplaced::kFailed;
     }
     readVersion = FileVersionOf(path);
@@ -98,8 +171,15 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
         readVersion->volume != locked.dwVolumeSerialNumber) {
       return FileReplaced::kChangedMeanwhile;
     }
+    // Lines appended to our own version are no save under way; anything else is read again once
+    // it has settled.
     std::string bytes;
-    if (!ReadAll(file.get(), bytes)) {
+    const LARGE_INTEGER start{};
+    if (!ReadAll(file.get(), bytes) ||
+        (!ExtendsOwnVersion(VersionOf(locked), bytes) &&
+         (!WaitUntilQuiet(file.get(), clock) ||
+          !::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
+          !ReadAll(file.get(), bytes)))) {
       return FileReplaced::kFailed;  // writing what could not be read would lose it
     }
     content = std::move(bytes);
@@ -110,6 +190,8 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     if (attributes == 0) {
       attributes = FILE_ATTRIBUTE_NORMAL;
     }
+    // Another name for the same file would be split off from it by a move.
+    inPlace = locked.nNumberOfLinks > 1;
   }
   const std::optional<std::string> bytes = next(content);
   if (!bytes) {
@@ -118,12 +200,18 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
 
   // The new version goes into a file of its own beside the old one; a full disk or a failure here
   // leaves the old version whole.
+  if (inPlace) {
+    return WriteInPlace(file.get(), readVersion, *bytes);
+  }
   const std::wstring temporary = TemporaryNameFor(target);
   {
     const UniqueHandle fresh(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                            attributes, nullptr));
     if (!fresh.valid()) {
-      return FileReplaced::kFailed;
+      // A folder the user may not write still holds a file the user may: written in place.
+      return content && ::GetLastError() == ERROR_ACCESS_DENIED
+                 ? WriteInPlace(file.get(), readVersion, *bytes)
+                 : FileReplaced::kFailed;
     }
     if (!WriteAll(fresh.get(), *bytes) || !::FlushFileBuffers(fresh.get())) {
       ::DeleteFileW(temporary.c_str());
@@ -145,6 +233,9 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     ::DeleteFileW(temporary.c_str());
     return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS ? FileReplaced::kChangedMeanwhile
                                                                    : FileReplaced::kFailed;
+  }
+  if (const std::optional<FileVersion> written = FileVersionOf(path)) {
+    RememberOwnVersion(*written, *bytes);
   }
   return FileReplaced::kDone;
 }

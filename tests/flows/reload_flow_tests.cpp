@@ -1,4 +1,9 @@
 // reload_flow_tests.cpp: the running program follows its settings file through the real watch.
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 
 #include "base/path_text.h"
 #include "settings/settings_reload.h"
+#include "settings/write_waits.h"
 #include "tests/flows/program_rig.h"
 
 namespace quillbrook {
@@ -25,8 +31,13 @@ class ReloadFlowTest : public ::testing::Test {
   std::string Settings(const std::string& sections) const {
     return "[init]\ntype=Mega\n" + sections;
   }
-  // Runs the main thread until the settings file has been reloaded since `loads`.
+  // Runs the main thread until the settings file has been reloaded since `loads`: every record of
+  // the save handed over, then the settle time passed on the timers for another program's save.
   bool ReloadedSince(int loads) {
+    if (!rig_.Settle(rig_.settingsDirectory())) {
+      return false;
+    }
+    rig_.AdvanceTo(rig_.clock.Now() + kSettleTime);
     return rig_.RunUntil([&] { return rig_.TypeListLoads() > loads; }) &&
            rig_.Settle(rig_.settingsDirectory());
   }
@@ -161,12 +172,13 @@ TEST(SettingsWatchStart, AMissingSettingsDirectoryIsWaitedForAndTheFirstWriteIsF
   testing::TempDir root;
   const std::string directory = root.path().string() + "/config/quillbrook/";
   testing::FakeMainThread main;
+  testing::VirtualClock clock;
   int reloads = 0;
   SettingsReload reload(
       [&](DirectoryWatcher::ChangeHandler onChange) {
         return CreateDirectoryWatcher(main, std::move(onChange));
       },
-      directory + "quillbrook.ini", SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
+      clock, directory + "quillbrook.ini", SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
   ASSERT_TRUE(reload.StartSettingsWatch());
   EXPECT_FALSE(std::filesystem::exists(directory)) << "watching creates nothing";
   // The first write creates the directory and the file at once.
@@ -180,7 +192,7 @@ TEST(SettingsWatchStart, AMissingSettingsDirectoryIsWaitedForAndTheFirstWriteIsF
       [&](DirectoryWatcher::ChangeHandler onChange) {
         return CreateDirectoryWatcher(main, std::move(onChange));
       },
-      root.File("file/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
+      clock, root.File("file/quillbrook.ini"), SettingsReload::Steps{[] {}, [] {}, [] {}});
   EXPECT_FALSE(blocked.StartSettingsWatch());
 }
 
@@ -233,6 +245,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
       fs::create_symlink(realFile, settingsPath);
     }
     testing::FakeMainThread main;
+    testing::VirtualClock clock;
     std::vector<std::string> seen;
     int reloads = 0;
     SettingsReload reload(
@@ -243,7 +256,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
                                           onChange(action, fullPath);
                                         });
         },
-        settingsPath, SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
+        clock, settingsPath, SettingsReload::Steps{[&] { ++reloads; }, [] {}, [] {}});
     ASSERT_TRUE(reload.StartSettingsWatch());
     c.save(realFile);
     // A marker written after the save: once its record is in, every record of the save is.
@@ -253,6 +266,7 @@ TEST(SettingsReloadOnDisk, EachWayOfSavingTheFileReloadsItOnce) {
         main.RunUntil([&] { return std::find(seen.begin(), seen.end(), marker) != seen.end(); },
                       testing::kPatience));
     main.RunPending();
+    clock.Advance(kSettleTime);  // another program's save is taken once settled
     EXPECT_EQ(reloads, 1);
   }
 }
@@ -277,6 +291,73 @@ TEST_F(ReloadFlowTest, AFileEditedIntoGarbageEmptiesTheListsAndEditedBackRestore
   ASSERT_TRUE(ReloadedSince(loads));
   EXPECT_EQ(rig_.Snapshot(), good);
 }
+
+#if !defined(_WIN32)
+// An editor that saves in place without the lock (truncate, a pause of 10 ms, write) while the
+// user switches the mode: the program's writes never start from its empty moment, its reloads never
+// read it, and the HEX path stays. The timers follow the real time here, as the editor does.
+TEST_F(ReloadFlowTest, AnEditorsHalfSaveIsNeverTheBaseOfAWriteOrAReload) {
+  std::string handWritten = Settings(uno_ + mega_);
+  for (int i = 0; i < 40; ++i) {
+    handWritten += "; hand-written line " + std::to_string(i) + "\n";
+  }
+  ASSERT_TRUE(rig_.WriteSettings(handWritten));
+  rig_.Start();
+  const std::string hexPath = rig_.HexFile("mega.hex");
+  ASSERT_EQ(rig_.hexPath.Text(), hexPath);
+  const std::string settingsPath = rig_.settingsPath();
+  const pid_t editor = ::fork();
+  ASSERT_GE(editor, 0);
+  if (editor == 0) {
+    for (int i = 0; i < 20; ++i) {
+      const int fd = ::open(settingsPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) {
+        ::_exit(3);
+      }
+      ::usleep(10'000);
+      const ssize_t put = ::write(fd, handWritten.data(), handWritten.size());
+      ::close(fd);
+      if (put != static_cast<ssize_t>(handWritten.size())) {
+        ::_exit(4);
+      }
+      ::usleep(40'000);
+    }
+    ::_exit(0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::milliseconds virtualStart = rig_.clock.Now();
+  const auto followRealTime = [&] {
+    rig_.AdvanceTo(virtualStart + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - start));
+  };
+  int status = 0;
+  std::string lost;
+  while (::waitpid(editor, &status, WNOHANG) == 0) {
+    rig_.program().OnModeButtonClicked(rig_.modeButtons.IsVisible(ModeButton::kManualFlash)
+                                           ? ModeButton::kManualFlash
+                                           : ModeButton::kAutoFlash);
+    rig_.main.RunPending();
+    followRealTime();
+    if (rig_.hexPath.Text() != hexPath || rig_.program().hexWatch().hexDirectory().empty() ||
+        rig_.typeBox.Text() != "Mega") {
+      lost = "HEX path '" + rig_.hexPath.Text() + "', type '" + rig_.typeBox.Text() + "'";
+    }
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(lost, "");
+  const int loads = rig_.TypeListLoads();
+  rig_.program().OnModeButtonClicked(rig_.modeButtons.IsVisible(ModeButton::kManualFlash)
+                                         ? ModeButton::kManualFlash
+                                         : ModeButton::kAutoFlash);
+  ASSERT_TRUE(ReloadedSince(loads));
+  const std::string final = rig_.SettingsBytes().value_or("");
+  EXPECT_NE(final.find("; hand-written line 39\n"), std::string::npos) << final;
+  EXPECT_NE(final.find("[Uno]"), std::string::npos) << final;
+  EXPECT_NE(final.find("auto="), std::string::npos) << final;
+  EXPECT_EQ(rig_.hexPath.Text(), hexPath);
+  EXPECT_EQ(rig_.typeBox.Text(), "Mega");
+}
+#endif
 
 }  // namespace
 }  // namespace quillbrook

@@ -336,6 +336,26 @@ TEST(IniEncodingTest, UnicodeTextComesBackAsItWasSavedInEachEncoding) {
   EXPECT_FALSE(DecodeIniBytes("\xFF\xFE\x41"s).writable) << "cut in a unit";
 }
 
+// A file with a second name is written in place, so both names still show one file; a read-only
+// file (on Windows its own attribute, which binds every user) is not written at all. Linux's
+// cases by user, directory and owner are in ini_file_linux_test.cpp.
+TEST_F(IniFileTest, KeepsASecondNameAndLeavesAReadOnlyFileAsItIs) {
+  namespace fs = std::filesystem;
+  const std::string secondName = dir().File("second-name.ini");
+  ASSERT_TRUE(WriteBytes(path_, "[a]\nk=1\n"));
+  fs::create_hard_link(path_, secondName);
+  ASSERT_TRUE(file_.WriteString("a", "k", "2"));
+  EXPECT_EQ(ReadBytes(path_), "[a]\nk=2\n");
+  EXPECT_EQ(ReadBytes(secondName), "[a]\nk=2\n") << "the names were split";
+#if defined(_WIN32)
+  fs::permissions(path_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_FALSE(file_.WriteString("a", "k", "3"));
+  EXPECT_EQ(ReadBytes(path_), "[a]\nk=2\n");
+  fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+#endif
+}
+
 TEST_F(IniFileTest, CreatesMissingDirectoriesOnWriteNotOnRead) {
   IniFile oneLevel(dir().File("quillbrook/quillbrook.ini"));
   EXPECT_EQ(oneLevel.ReadString("a", "k"), "");  // reading creates nothing
