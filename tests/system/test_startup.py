@@ -96,6 +96,18 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(dict(sections[0][1])["Left"], "-40")
         self.assertTrue(read_bytes(self.session.settings_path).startswith(b"; kept\n"))
 
+    def test_a_saved_position_on_no_screen_is_centred_and_written_only_at_the_close(self):
+        # Left where a monitor unplugged since stood.
+        with open(self.session.settings_path, "w") as file:
+            file.write("[position]\nLeft=3000\nTop=200\nWidth=127\nHeight=56\n")
+        before = read_bytes(self.session.settings_path)
+        process = self.session.start()
+        window = self.session.find_window("Quillbrook")
+        self.assertEqual(self.session.geometry(window)[:3], (*CENTRED, 127))
+        self.assertEqual(read_bytes(self.session.settings_path), before)
+        self.close_and_wait(process, window)
+        self.assertEqual(dict(read_ini(self.session.settings_path)[0][1])["Left"], str(CENTRED[0]))
+
     def test_runs_from_any_current_directory_with_the_settings_of_its_own_directory(self):
         elsewhere = os.path.join(self.session.root, "elsewhere")
         os.makedirs(elsewhere)
