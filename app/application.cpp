@@ -143,7 +143,7 @@ void Application::Run() {
 }
 
 void Application::ShowFirstTime() {
-  window_.setOuterRect(LoadWindowPosition(settings_, window_.outerRect()));
+  window_.ApplySavedRect(LoadWindowPosition(settings_, window_.outerRect()));
   window_.show();
   window_.markShownOnce();
 }

@@ -7,11 +7,12 @@
 #include "app/panel_claim.h"
 #include "app/program_options.h"
 #include "app/qt_platform_choice.h"
+#include "app/qt_start_guard.h"
 #include "flash/log_runner_linux.h"
 #include "settings/settings_location.h"
 #include "ui/font_preload.h"
 
-// Plain stdio for the three messages: <iostream> would set up the standard streams and their
+// Plain stdio for the few messages: <iostream> would set up the standard streams and their
 // locale at every start, a few hundred kilobytes of the C++ library paged in for nothing.
 #include <cstdio>
 #include <cstdlib>
@@ -36,15 +37,12 @@ int main(int argc, char* argv[]) {
     case Kind::kVersion:
       std::fputs("quillbrook " QUILLBROOK_VERSION "\n", stdout);
       return 0;
-    case Kind::kUnknownOption:
-      std::fputs((program + ": unrecognized option '" + request.option + "'\n" +
-                  quillbrook::UsageText(program))
-                     .c_str(),
-                 stderr);
-      return 2;
     case Kind::kStart:
     case Kind::kInfoBox:
       break;
+  }
+  for (const std::string& option : request.ignoredOptions) {
+    std::fputs(quillbrook::IgnoredOptionLine(program, option).c_str(), stderr);
   }
   // Before Qt starts any thread of its own.
   quillbrook::BlockCloseSignals();
@@ -59,7 +57,9 @@ int main(int argc, char* argv[]) {
     ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
   }
   quillbrook::FontPreload fonts;
+  std::optional<quillbrook::QtStartGuard> guard(std::in_place, program);
   QApplication qtApp(argc, argv);
+  guard.reset();
   fonts.Wait();
   if (platform) {
     // The terminal of the log and whatever else the panel starts choose their own.

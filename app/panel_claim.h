@@ -8,21 +8,21 @@
 #include <memory>
 #include <string>
 
-#include "base/unique_fd.h"
+#include "app/claim_socket.h"
 
 namespace quillbrook {
 
 // Two panels on one settings file would fight: each reload follows the other's writes, and one HEX
 // rewrite would start two avrdude runs on one port. The panel that runs holds a local socket named
-// after the file, in the abstract namespace so that nothing is left behind by a crash; a later
-// start finds it, asks it to come forward and ends. Plain sockets, not Qt's network module, which
+// after the file, where only its user can reach it (see ClaimSocket); a later start of the same
+// user finds it, asks it to come forward and ends. Plain sockets, not Qt's network module, which
 // would load a dozen libraries at every start for this one socket.
 class PanelClaim : public QObject {
   Q_OBJECT
 
  public:
-  // The claim on settingsPath, or null when a running panel holds it: that panel has then been
-  // asked to come forward.
+  // This user's claim on settingsPath, or null when a running panel of this user holds it: that
+  // panel has then been asked to come forward.
   static std::unique_ptr<PanelClaim> Claim(const std::string& settingsPath);
 
   // The socket name for a settings file: the same for every path that leads to the file.
@@ -33,10 +33,9 @@ class PanelClaim : public QObject {
   void comeForwardRequested();
 
  private:
-  explicit PanelClaim(UniqueFd listening);
-  void Accept();
+  explicit PanelClaim(std::unique_ptr<ClaimSocket> socket);
 
-  UniqueFd listening_;
+  std::unique_ptr<ClaimSocket> socket_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace quillbrook {
 
@@ -59,12 +60,13 @@ CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
     return {Kind::kInfoBox, {}};
   }
   bool choosesPlatform = false;
+  std::vector<std::string> ignored;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") {
       break;
     }
-    if (argument == "-h" || argument == "--help") {
+    if (argument == "--help") {
       return {Kind::kHelp, {}};
     }
     if (argument == "--version") {
@@ -82,9 +84,9 @@ CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
       }
       continue;
     }
-    return {Kind::kUnknownOption, std::string(argument)};
+    ignored.emplace_back(argument);
   }
-  return {Kind::kStart, {}, choosesPlatform};
+  return {Kind::kStart, std::move(ignored), choosesPlatform};
 }
 
 std::string UsageText(const std::string& program) {
@@ -94,12 +96,17 @@ std::string UsageText(const std::string& program) {
          "file is written anew.\n"
          "\n"
          "  /ih            show the information box and exit\n"
-         "  -h, --help     show this help and exit\n"
-         "      --version  show the version and exit\n"
+         "  --help         show this help and exit\n"
+         "  --version      show the version and exit\n"
          "\n"
-         "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.\n"
-         "The settings are kept in quillbrook.ini beside the program, or in\n"
-         "$XDG_CONFIG_HOME/quillbrook/ when that directory is not writable.\n";
+         "Qt's own options (-platform, -display, -style, ...) are passed on to Qt; any other\n"
+         "argument is ignored and the panel starts.\n"
+         "The settings are kept in quillbrook.ini beside the program when that file is there\n"
+         "or can be made there, else in $XDG_CONFIG_HOME/quillbrook/.\n";
+}
+
+std::string IgnoredOptionLine(const std::string& program, const std::string& option) {
+  return program + ": ignoring unknown option '" + option + "'\n";
 }
 
 }  // namespace quillbrook

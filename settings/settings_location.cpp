@@ -1,7 +1,11 @@
 // settings_location.cpp: where the settings file lives: beside the program or in the user's config.
 #include "settings/settings_location.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "base/path_text.h"
+#include "base/path_utf8.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_places.h"
 
@@ -12,23 +16,29 @@ std::string ProgramDirectory() {
   return IsAbsolutePath(file) ? SplitPath(file).directory : std::string();
 }
 
-std::string ChooseSettingsPath(std::string_view programDirectory, bool programDirectoryWritable,
+std::string ChooseSettingsPath(std::string_view programDirectory,
+                               const std::function<bool()>& programDirectoryKeepsSettings,
                                std::string_view userConfigDirectory) {
-  const bool programDirectoryKnown = IsAbsolutePath(programDirectory);
-  if (programDirectoryKnown && programDirectoryWritable) {
-    return JoinPath(programDirectory, keys::kSettingsFileName);
-  }
-  if (!IsAbsolutePath(userConfigDirectory)) {
-    return programDirectoryKnown ? JoinPath(programDirectory, keys::kSettingsFileName)
-                                 : std::string();
+  if (IsAbsolutePath(programDirectory)) {
+    std::string beside = JoinPath(programDirectory, keys::kSettingsFileName);
+    std::error_code error;
+    if (std::filesystem::exists(PathFromUtf8(beside), error) || programDirectoryKeepsSettings()) {
+      return beside;
+    }
+    if (!IsAbsolutePath(userConfigDirectory)) {
+      return beside;
+    }
+  } else if (!IsAbsolutePath(userConfigDirectory)) {
+    return {};
   }
   return JoinPath(JoinPath(userConfigDirectory, "quillbrook"), keys::kSettingsFileName);
 }
 
 std::string ChooseSettingsPath() {
   const std::string programDirectory = ProgramDirectory();
-  return ChooseSettingsPath(programDirectory, ProgramDirectoryKeepsSettings(programDirectory),
-                            UserConfigDirectory());
+  return ChooseSettingsPath(
+      programDirectory, [&] { return ProgramDirectoryKeepsSettings(programDirectory); },
+      UserConfigDirectory());
 }
 
 }  // namespace quillbrook

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <vector>
+
 #include "ui/control_fonts.h"
 #include "ui/control_layout.h"
 #include "ui/drop_down_list.h"
@@ -27,6 +29,7 @@
 #include "ui/status_picture.h"
 #include "ui/task_bar.h"
 #include "ui/text_fit.h"
+#include "ui/window_placement.h"
 
 namespace quillbrook {
 
@@ -226,6 +229,15 @@ void MainWindow::setOuterRect(const WindowRect& rect) {
   setFixedSize(qMax(0, rect.width - extraWidth), qMax(0, rect.height - extraHeight));
   // A hidden window hears of its new size only when shown; the controls must be in place before.
   PlaceClientArea();
+}
+
+void MainWindow::ApplySavedRect(const WindowRect& saved) {
+  std::vector<WindowRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    screens.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  setOuterRect(ReachablePlace(saved, outerRect(), screens));
 }
 
 void MainWindow::PlaceClientArea() {

@@ -55,6 +55,10 @@ class MainWindow : public QWidget {
   WindowRect outerRect() const;
   // Also the only way besides the height changes below to change the size.
   void setOuterRect(const WindowRect& rect);
+  // Takes the place and size saved at an earlier close, unless no screen shows any of it: then the
+  // window stays where it is, centred at its design size as it was created. Nothing is saved by
+  // this; the next close saves wherever the window is then.
+  void ApplySavedRect(const WindowRect& saved);
 
   // Set once the window has been shown for the first time; until then its position is not worth
   // saving. From then on it takes dropped files.

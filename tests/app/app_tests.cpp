@@ -31,33 +31,37 @@ TEST(CommandLine, OnlyAnExactFirstArgumentAsksForTheInfoBox) {
   }
 }
 
-TEST(CommandLine, HelpVersionAndUnknownOptionsAreToldApartFromQtsOptions) {
+TEST(CommandLine, HelpAndVersionAreToldApartFromQtsOptionsAndEverythingElseStarts) {
   using Kind = CommandLineRequest::Kind;
+  using Ignored = std::vector<std::string>;
   struct Case {
     std::vector<const char*> args;
     CommandLineRequest request;
   };
   const Case cases[] = {
-      {{}, {Kind::kStart, ""}},
-      {{"/ih", "--help"}, {Kind::kInfoBox, ""}},
-      {{"--help"}, {Kind::kHelp, ""}},
-      {{"-h"}, {Kind::kHelp, ""}},
-      {{"--version"}, {Kind::kVersion, ""}},
-      {{"blink.hex", "--version"}, {Kind::kVersion, ""}},  // not an option: passed over
-      {{"--version", "--bogus"}, {Kind::kVersion, ""}},    // the first request counts
-      {{"--bogus", "--help"}, {Kind::kUnknownOption, "--bogus"}},
-      {{"--help=yes"}, {Kind::kUnknownOption, "--help=yes"}},
-      {{"-ih"}, {Kind::kUnknownOption, "-ih"}},
-      {{"-v"}, {Kind::kUnknownOption, "-v"}},
-      {{"-platform", "xcb"}, {Kind::kStart, "", true}},
+      {{}, {Kind::kStart, {}}},
+      {{"/ih", "--help"}, {Kind::kInfoBox, {}}},
+      {{"--help"}, {Kind::kHelp, {}}},
+      {{"--version"}, {Kind::kVersion, {}}},
+      {{"blink.hex", "--version"}, {Kind::kVersion, {}}},  // not an option: passed over
+      {{"--version", "--bogus"}, {Kind::kVersion, {}}},    // the first request counts
+      {{"--bogus", "--help"}, {Kind::kHelp, {}}},          // an unknown option asks for nothing
+      // An option we do not know starts the panel all the same; each is named once, in order.
+      {{"--help=yes"}, {Kind::kStart, Ignored{"--help=yes"}}},
+      {{"-ih"}, {Kind::kStart, Ignored{"-ih"}}},
+      {{"-h"}, {Kind::kStart, Ignored{"-h"}}},
+      {{"-v", "blink.hex", "--bogus"}, {Kind::kStart, Ignored{"-v", "--bogus"}}},
+      {{"-x", "-platform", "xcb"}, {Kind::kStart, Ignored{"-x"}, true}},
+      {{"/IH", "-"}, {Kind::kStart, {}}},
+      {{"-platform", "xcb"}, {Kind::kStart, {}, true}},
       {{"-platform", "--help"},
-       {Kind::kStart, "", true}},  // the platform's value, however it looks
-      {{"--platform", "offscreen", "-reverse"}, {Kind::kStart, "", true}},
-      {{"-platform=wayland"}, {Kind::kStart, "", true}},
-      {{"-style=fusion", "--version"}, {Kind::kVersion, ""}},
-      {{"-platformtheme"}, {Kind::kStart, ""}},  // a value missing at the end: Qt's to judge
-      {{"--", "--bogus"}, {Kind::kStart, ""}},
-      {{"-", "/IH", "x", "/ih"}, {Kind::kStart, ""}},
+       {Kind::kStart, {}, true}},  // the platform's value, however it looks
+      {{"--platform", "offscreen", "-reverse"}, {Kind::kStart, {}, true}},
+      {{"-platform=wayland"}, {Kind::kStart, {}, true}},
+      {{"-style=fusion", "--version"}, {Kind::kVersion, {}}},
+      {{"-platformtheme"}, {Kind::kStart, {}}},  // a value missing at the end: Qt's to judge
+      {{"--", "--bogus"}, {Kind::kStart, {}}},
+      {{"-", "/IH", "x", "/ih"}, {Kind::kStart, {}}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"quillbrook"};
@@ -67,17 +71,21 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAreToldApartFromQtsOptions) {
     for (const char* arg : c.args) {
       shown += std::string(arg) + " ";
     }
-    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()) - 1, argv.data()), c.request)
-        << "arguments: " << shown;
+    const CommandLineRequest request =
+        ReadCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(request.kind, c.request.kind) << "arguments: " << shown;
+    EXPECT_EQ(request.ignoredOptions, c.request.ignoredOptions) << "arguments: " << shown;
+    EXPECT_EQ(request.choosesPlatform, c.request.choosesPlatform) << "arguments: " << shown;
   }
 }
 
 TEST(CommandLine, TheUsageNamesTheProgramAndEveryOption) {
   const std::string usage = UsageText("qb");
   EXPECT_EQ(usage.rfind("Usage: qb [OPTION]\n", 0), 0u) << usage;
-  for (const char* option : {"/ih", "-h, --help", "--version", "-platform"}) {
+  for (const char* option : {"/ih", "--help", "--version", "-platform"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  EXPECT_EQ(IgnoredOptionLine("qb", "-ih"), "qb: ignoring unknown option '-ih'\n");
 }
 
 TEST(QtPlatformChoice, AWaylandSessionWithX11RunsOnX11UnlessTheUserChose) {

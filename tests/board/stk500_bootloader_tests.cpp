@@ -37,11 +37,15 @@ Bytes LoadAddress(unsigned word) {
 }
 
 Bytes ProgramPage(char memory, const Bytes& data) {
-  Bytes command = {0x64, static_cast<std::uint8_t>(data.size() >> 8),
-                   static_cast<std::uint8_t>(data.size() & 0xFF),
-                   static_cast<std::uint8_t>(memory)};
-  command.insert(command.end(), data.begin(), data.end());
-  command.push_back(kEop);
+  // Made at its full size: growing a four-byte vector by the data misleads GCC 12 at -O3 into an
+  // out-of-bounds copy it warns of (-Warray-bounds).
+  Bytes command(4 + data.size() + 1);
+  command[0] = 0x64;
+  command[1] = static_cast<std::uint8_t>(data.size() >> 8);
+  command[2] = static_cast<std::uint8_t>(data.size() & 0xFF);
+  command[3] = static_cast<std::uint8_t>(memory);
+  std::copy(data.begin(), data.end(), command.begin() + 4);
+  command.back() = kEop;
   return command;
 }
 

@@ -16,7 +16,12 @@ inline std::string OpenDescriptorList() {
   std::string list;
   for (int fd = 0; fd < 1024; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1) {
-      list += (list.empty() ? "" : " ") + std::to_string(fd);
+      // Appended piece by piece: GCC 12 at -O3 takes a literal + a temporary string for an
+      // overlapping copy (-Wrestrict).
+      if (!list.empty()) {
+        list += ' ';
+      }
+      list += std::to_string(fd);
     }
   }
   return list;

@@ -1,5 +1,6 @@
-// settings_location_test.cpp: the choice of the settings file's path from injected inputs, with
-// the user's config directory by the XDG rules; the program directory of the running program.
+// settings_location_test.cpp: the choice of the settings file's path from injected inputs and the
+// files that exist, with the user's config directory by the XDG rules; the program directory of the
+// running program.
 #include "settings/settings_location.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 
 #include <climits>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "settings/settings_places_linux.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillbrook {
 namespace {
@@ -34,7 +37,8 @@ class SettingsLocationTest : public ::testing::TestWithParam<LocationCase> {};
 TEST_P(SettingsLocationTest, ChoosesThePath) {
   const LocationCase& c = GetParam();
   EXPECT_EQ(
-      ChooseSettingsPath(c.programDirectory, c.writable, XdgConfigHome(c.xdgConfigHome, c.home)),
+      ChooseSettingsPath(
+          c.programDirectory, [&] { return c.writable; }, XdgConfigHome(c.xdgConfigHome, c.home)),
       c.expected);
 }
 
@@ -64,6 +68,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LocationCase>& info) {
       return std::string(info.param.name);
     });
+
+// A file beside the program always wins; the user's config is taken only when there is none and
+// none can be made there. Which files exist is real; whether the directory takes a new file is the
+// platform's answer, given here, since a test run as root could write anywhere.
+TEST(SettingsLocationTest, AnExistingFileBesideTheProgramIsNeverPassedOver) {
+  enum Place { kBeside, kConfig };
+  const struct {
+    bool fileBeside;
+    bool directoryWritable;
+    bool fileWritable;
+    bool configFilePresent;
+    Place expected;
+  } cases[] = {
+      {true, true, true, false, kBeside},   {true, true, true, true, kBeside},
+      {true, true, false, true, kBeside},   {true, false, true, false, kBeside},
+      {true, false, true, true, kBeside},   {true, false, false, false, kBeside},
+      {true, false, false, true, kBeside},  {false, true, false, false, kBeside},
+      {false, true, false, true, kBeside},  {false, false, false, false, kConfig},
+      {false, false, false, true, kConfig},
+  };
+  for (const auto& c : cases) {
+    const testing::TempDir root;
+    const std::string program = root.MakeDirectory("program");
+    const std::string config = root.MakeDirectory("config");
+    const std::string beside = program + "/quillbrook.ini";
+    const std::string configFile = config + "/quillbrook/quillbrook.ini";
+    if (c.fileBeside) {
+      ASSERT_TRUE(testing::WriteBytes(beside, "[position]\nLeft=10\n"));
+      if (!c.fileWritable) {
+        std::filesystem::permissions(beside, std::filesystem::perms::owner_read);
+      }
+    }
+    if (c.configFilePresent) {
+      root.MakeDirectory("config/quillbrook");
+      ASSERT_TRUE(testing::WriteBytes(configFile, "[position]\nLeft=20\n"));
+    }
+    bool asked = false;
+    const std::string chosen = ChooseSettingsPath(
+        program + "/",
+        [&] {
+          asked = true;
+          return c.directoryWritable;
+        },
+        config);
+    SCOPED_TRACE(::testing::Message() << "file beside " << c.fileBeside << ", directory writable "
+                                      << c.directoryWritable << ", file writable " << c.fileWritable
+                                      << ", config file " << c.configFilePresent);
+    EXPECT_EQ(chosen, c.expected == kBeside ? beside : configFile);
+    // The question may cost a file made and removed in the program's directory (Windows).
+    EXPECT_EQ(asked, !c.fileBeside);
+  }
+}
 
 TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
   char resolved[PATH_MAX];

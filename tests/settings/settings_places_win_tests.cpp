@@ -1,5 +1,5 @@
 // settings_places_win_tests.cpp: where the settings file may live on Windows: beside the program
-// when its directory takes a file, else in %APPDATA%.
+// when a file is there or its directory takes one, else in %APPDATA%.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -46,11 +46,20 @@ TEST(SettingsPlacesWindowsTest, TheUsersConfigIsAppData) {
     ASSERT_TRUE(::SetEnvironmentVariableW(L"APPDATA", c.value));
     EXPECT_EQ(UserConfigDirectory(), c.expected);
   }
-  EXPECT_EQ(ChooseSettingsPath("C:\\Program Files\\Quillbrook\\", false,
-                               "C:\\Users\\me\\AppData\\Roaming"),
+  EXPECT_EQ(ChooseSettingsPath(
+                "C:\\Program Files\\Quillbrook\\", [] { return false; },
+                "C:\\Users\\me\\AppData\\Roaming"),
             "C:\\Users\\me\\AppData\\Roaming\\quillbrook\\quillbrook.ini");
-  EXPECT_EQ(ChooseSettingsPath("D:\\tools\\quillbrook\\", true, "C:\\Users\\me\\AppData\\Roaming"),
+  EXPECT_EQ(ChooseSettingsPath(
+                "D:\\tools\\quillbrook\\", [] { return true; }, "C:\\Users\\me\\AppData\\Roaming"),
             "D:\\tools\\quillbrook\\quillbrook.ini");
+  // A file beside the program is the settings file even where the directory takes no new file.
+  const TempDir dir;
+  ASSERT_TRUE(testing::WriteBytes(dir.File("quillbrook.ini"), "[position]\r\nLeft=10\r\n"));
+  EXPECT_EQ(
+      ChooseSettingsPath(
+          dir.path().string() + "\\", [] { return false; }, "C:\\Users\\me\\AppData\\Roaming"),
+      dir.File("quillbrook.ini"));
 }
 
 }  // namespace

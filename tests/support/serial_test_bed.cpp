@@ -158,8 +158,12 @@ void EnsureTestBedPreload(char** argv) {
   ::setenv("LD_PRELOAD", withBed.c_str(), 1);
   // The preload library comes before AddressSanitizer's runtime, which it would refuse.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asanOptions = std::string("verify_asan_link_order=0") +
-                                  (asan != nullptr && *asan != '\0' ? ":" + std::string(asan) : "");
+  // Appended piece by piece: GCC 12 at -O3 takes a literal + a temporary string for an overlapping
+  // copy (-Wrestrict).
+  std::string asanOptions = "verify_asan_link_order=0";
+  if (asan != nullptr && *asan != '\0') {
+    asanOptions.append(":").append(asan);
+  }
   ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
   ::execv("/proc/self/exe", argv);
   std::perror("re-executing with the serial test bed");

@@ -96,6 +96,18 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(dict(sections[0][1])["Left"], "-40")
         self.assertTrue(read_bytes(self.session.settings_path).startswith(b"; kept\n"))
 
+    def test_a_saved_position_on_no_screen_is_centred_and_written_only_at_the_close(self):
+        # Left where a monitor unplugged since stood.
+        with open(self.session.settings_path, "w") as file:
+            file.write("[position]\nLeft=3000\nTop=200\nWidth=127\nHeight=56\n")
+        before = read_bytes(self.session.settings_path)
+        process = self.session.start()
+        window = self.session.find_window("Quillbrook")
+        self.assertEqual(self.session.geometry(window)[:3], (*CENTRED, 127))
+        self.assertEqual(read_bytes(self.session.settings_path), before)
+        self.close_and_wait(process, window)
+        self.assertEqual(dict(read_ini(self.session.settings_path)[0][1])["Left"], str(CENTRED[0]))
+
     def test_runs_from_any_current_directory_with_the_settings_of_its_own_directory(self):
         elsewhere = os.path.join(self.session.root, "elsewhere")
         os.makedirs(elsewhere)
@@ -113,21 +125,28 @@ class StartupTest(unittest.TestCase):
         return out.split()
 
     def test_a_second_start_on_the_same_settings_brings_the_first_forward_and_ends(self):
-        first = self.session.start()
-        window = self.session.find_window("Quillbrook")
-        wait_for(lambda: self.session.geometry(window)[3] == COLLAPSED, what="the collapse")
+        # The claim in the user's private runtime directory, and without one, where it is checked
+        # by the holder's user id instead.
+        for runtime in (self.session.runtime, ""):
+            with self.subTest(runtime=runtime):
+                env = {"XDG_RUNTIME_DIR": runtime}
+                first = self.session.start(extra_env=env)
+                window = self.session.find_window("Quillbrook")
+                wait_for(lambda: self.session.geometry(window)[3] == COLLAPSED,
+                         what="the collapse")
 
-        second = self.session.start()
-        self.assertEqual(second.wait(timeout=20), 0, second.stdout.read())
-        wait_for(lambda: self.session.geometry(window)[3] == EXPANDED, what="the first expanded")
-        self.assertEqual(self.windows_named("Quillbrook"), [str(window)])
-        self.assertIsNone(first.poll())
+                second = self.session.start(extra_env=env)
+                self.assertEqual(second.wait(timeout=20), 0, second.stdout.read())
+                wait_for(lambda: self.session.geometry(window)[3] == EXPANDED,
+                         what="the first expanded")
+                self.assertEqual(self.windows_named("Quillbrook"), [str(window)])
+                self.assertIsNone(first.poll())
 
-        # The information box still opens beside the running panel.
-        info = self.session.start("/ih")
-        self.dismiss_info_box(info)
-        self.assertEqual(info.returncode, 0)
-        self.close_and_wait(first, window)
+                # The information box still opens beside the running panel.
+                info = self.session.start("/ih", extra_env=env)
+                self.dismiss_info_box(info)
+                self.assertEqual(info.returncode, 0)
+                self.close_and_wait(first, window)
 
     def test_panels_on_two_settings_files_run_side_by_side(self):
         other_dir = os.path.join(self.session.root, "other-program")

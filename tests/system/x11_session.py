@@ -55,8 +55,11 @@ class X11Session:
         self.root = tempfile.mkdtemp(prefix="quillbrook-system-")
         self.program_dir = os.path.join(self.root, "program")
         self.home = os.path.join(self.root, "home")
+        # The user's runtime directory, which the XDG rules want closed to other users.
+        self.runtime = os.path.join(self.root, "runtime")
         os.makedirs(self.program_dir)
         os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
         self.program = os.path.join(self.program_dir, "quillbrook")
         shutil.copy2(self.binary, self.program)
         # The small program that runs avrdude for the panel lies beside it, as it is installed.
@@ -80,7 +83,7 @@ class X11Session:
         env = dict(os.environ)
         env.update({"DISPLAY": self.display.name, "QT_QPA_PLATFORM": "xcb", "HOME": self.home,
                     "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-                    "XDG_RUNTIME_DIR": self.home})
+                    "XDG_RUNTIME_DIR": self.runtime})
         env.update(extra or {})
         return env
 

@@ -20,7 +20,11 @@ const std::string kHere = kNativePathStyle == PathStyle::kWindows ? ".\\" : "./"
 class FakeDirectoryWatcher : public DirectoryWatcher {
  public:
   FakeDirectoryWatcher(int number, std::vector<std::string>& calls, bool& startSucceeds)
-      : name_("#" + std::to_string(number)), calls_(calls), startSucceeds_(startSucceeds) {}
+      // Appended, not a literal + a temporary string, which GCC 12 at -O3 takes for an overlapping
+      // copy (-Wrestrict).
+      : name_(std::string("#").append(std::to_string(number))),
+        calls_(calls),
+        startSucceeds_(startSucceeds) {}
   ~FakeDirectoryWatcher() override { calls_.push_back(name_ + " ends"); }
   bool Start(const std::string& directory) override {
     calls_.push_back(name_ + " Start " + directory);
