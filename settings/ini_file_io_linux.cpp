@@ -81,31 +81,20 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Waits, on `clock`, until the version open at fd has been left alone for the settle time (or the
-// wait limit is spent); a version this process wrote is used at once. False when it cannot be
-// looked at.
-bool WaitUntilQuiet(int fd, WaitClock& clock) {
-  std::chrono::nanoseconds waited{0};
-  for (;;) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-      return false;
-    }
-    if (IsOwnVersion(VersionOf(info))) {
-      return true;
-    }
-    const auto lastWrite =
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-    const std::chrono::nanoseconds age =
-        std::chrono::system_clock::now().time_since_epoch() - lastWrite;
-    const std::chrono::nanoseconds wait = SettleWait(age, waited);
-    if (wait == std::chrono::nanoseconds::zero()) {
-      return true;
-    }
-    const std::chrono::nanoseconds before = clock.Now();
-    clock.Pause(wait);
-    waited += std::max(clock.Now() - before, wait);
-  }
+// Waits until the version open at fd has settled.
+bool WaitUntilFileQuiet(int fd, WaitClock& clock) {
+  return WaitUntilQuiet(
+      [fd]() -> std::optional<FileLook> {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+          return std::nullopt;
+        }
+        const auto lastWrite = std::chrono::seconds(info.st_mtim.tv_sec) +
+                               std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+        return FileLook{VersionOf(info),
+                        std::chrono::system_clock::now().time_since_epoch() - lastWrite};
+      },
+      clock);
 }
 
 // One version of the file as this write knows it: the descriptor that holds it (locked), what it
@@ -134,7 +123,7 @@ bool TakeOverChange(KnownVersion& known, WaitClock& clock) {
       now.compare(0, known.content.size(), known.content) == 0) {
     known.base += now.substr(known.content.size());
   } else {
-    if (!WaitUntilQuiet(known.fd.get(), clock) || !ReadAll(known.fd.get(), now)) {
+    if (!WaitUntilFileQuiet(known.fd.get(), clock) || !ReadAll(known.fd.get(), now)) {
       return false;
     }
     known.base = now;
@@ -269,7 +258,7 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     return FileReplaced::kFailed;
   }
   if (!ExtendsOwnVersion(VersionOf(known.info), known.content) &&
-      (!WaitUntilQuiet(fd, clock) || !ReadAll(fd, known.content) ||
+      (!WaitUntilFileQuiet(fd, clock) || !ReadAll(fd, known.content) ||
        ::fstat(fd, &known.info) != 0)) {
     return FileReplaced::kFailed;
   }

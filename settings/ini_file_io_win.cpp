@@ -77,27 +77,19 @@ FileVersion VersionOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 // Waits, on `clock`, until the open version has been left alone for the settle time (or the wait
 // limit is spent); a version this process wrote is used at once.
-bool WaitUntilQuiet(HANDLE file, WaitClock& clock) {
-  std::chrono::nanoseconds waited{0};
-  for (;;) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info)) {
-      return false;
-    }
-    if (IsOwnVersion(VersionOf(info))) {
-      return true;
-    }
-    FILETIME now{};
-    ::GetSystemTimePreciseAsFileTime(&now);
-    const std::chrono::nanoseconds age(Nanoseconds(now) - Nanoseconds(info.ftLastWriteTime));
-    const std::chrono::nanoseconds wait = SettleWait(age, waited);
-    if (wait == std::chrono::nanoseconds::zero()) {
-      return true;
-    }
-    const std::chrono::nanoseconds before = clock.Now();
-    clock.Pause(wait);
-    waited += std::max(clock.Now() - before, wait);
-  }
+bool WaitUntilFileQuiet(HANDLE file, WaitClock& clock) {
+  return WaitUntilQuiet(
+      [file]() -> std::optional<FileLook> {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(file, &info)) {
+          return std::nullopt;
+        }
+        FILETIME now{};
+        ::GetSystemTimePreciseAsFileTime(&now);
+        return FileLook{VersionOf(info), std::chrono::nanoseconds(
+                                             Nanoseconds(now) - Nanoseconds(info.ftLastWriteTime))};
+      },
+      clock);
 }
 
 // The new version written over the old one's bytes, under the lock: the way left where a move
@@ -177,7 +169,7 @@ FileReplaced ReplaceFileVersion(const std::string& path, const NextVersion& next
     const LARGE_INTEGER start{};
     if (!ReadAll(file.get(), bytes) ||
         (!ExtendsOwnVersion(VersionOf(locked), bytes) &&
-         (!WaitUntilQuiet(file.get(), clock) ||
+         (!WaitUntilFileQuiet(file.get(), clock) ||
           !::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
           !ReadAll(file.get(), bytes)))) {
       return FileReplaced::kFailed;  // writing what could not be read would lose it

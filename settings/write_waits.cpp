@@ -70,6 +70,26 @@ std::chrono::nanoseconds SettleWait(std::chrono::nanoseconds sinceLastWrite,
   return std::min(settle - sinceLastWrite, left);
 }
 
+bool WaitUntilQuiet(const std::function<std::optional<FileLook>()>& look, WaitClock& clock) {
+  std::chrono::nanoseconds waited{0};
+  for (;;) {
+    const std::optional<FileLook> now = look();
+    if (!now) {
+      return false;
+    }
+    if (IsOwnVersion(now->version)) {
+      return true;
+    }
+    const std::chrono::nanoseconds wait = SettleWait(now->sinceLastWrite, waited);
+    if (wait == std::chrono::nanoseconds::zero()) {
+      return true;
+    }
+    const std::chrono::nanoseconds before = clock.Now();
+    clock.Pause(wait);
+    waited += std::max(clock.Now() - before, wait);
+  }
+}
+
 void RememberOwnVersion(const FileVersion& version, std::string text) {
   OwnVersions& own = Own();
   const std::lock_guard<std::mutex> hold(own.mutex);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,17 @@ bool RetryUntil(const std::function<bool()>& attempt, std::chrono::milliseconds 
 // under way.
 std::chrono::nanoseconds SettleWait(std::chrono::nanoseconds sinceLastWrite,
                                     std::chrono::nanoseconds waited);
+
+// What one look at the open file tells: which version it holds and how long ago it was written.
+struct FileLook {
+  FileVersion version;
+  std::chrono::nanoseconds sinceLastWrite;
+};
+
+// Waits, on `clock`, until the file that `look` looks at has been left alone for the settle time
+// (or the wait limit is spent); a version this process wrote is used at once. False when the file
+// cannot be looked at.
+bool WaitUntilQuiet(const std::function<std::optional<FileLook>()>& look, WaitClock& clock);
 
 // The versions this process wrote itself are whole by construction: neither a write nor a reload
 // waits for them to settle. A few of the latest are kept, and the text of the very latest.

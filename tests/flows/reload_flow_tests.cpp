@@ -19,6 +19,9 @@
 #include "settings/settings_reload.h"
 #include "settings/write_waits.h"
 #include "tests/flows/program_rig.h"
+#if !defined(_WIN32)
+#include "tests/support/in_place_editor_linux.h"
+#endif
 
 namespace quillbrook {
 namespace {
@@ -33,13 +36,14 @@ class ReloadFlowTest : public ::testing::Test {
   }
   // Runs the main thread until the settings file has been reloaded since `loads`: every record of
   // the save handed over, then the settle time passed on the timers for another program's save.
-  bool ReloadedSince(int loads) {
-    if (!rig_.Settle(rig_.settingsDirectory())) {
+  bool ReloadedSince(int loads) { return ReloadedSince(rig_, loads); }
+  static bool ReloadedSince(ProgramRig& rig, int loads) {
+    if (!rig.Settle(rig.settingsDirectory())) {
       return false;
     }
-    rig_.AdvanceTo(rig_.clock.Now() + kSettleTime);
-    return rig_.RunUntil([&] { return rig_.TypeListLoads() > loads; }) &&
-           rig_.Settle(rig_.settingsDirectory());
+    rig.AdvanceTo(rig.clock.Now() + kSettleTime);
+    return rig.RunUntil([&] { return rig.TypeListLoads() > loads; }) &&
+           rig.Settle(rig.settingsDirectory());
   }
 
   ProgramRig rig_{ProgramRig::Watchers::kReal};
@@ -297,65 +301,64 @@ TEST_F(ReloadFlowTest, AFileEditedIntoGarbageEmptiesTheListsAndEditedBackRestore
 // user switches the mode: the program's writes never start from its empty moment, its reloads never
 // read it, and the HEX path stays. The timers follow the real time here, as the editor does.
 TEST_F(ReloadFlowTest, AnEditorsHalfSaveIsNeverTheBaseOfAWriteOrAReload) {
-  std::string handWritten = Settings(uno_ + mega_);
-  for (int i = 0; i < 40; ++i) {
-    handWritten += "; hand-written line " + std::to_string(i) + "\n";
-  }
-  ASSERT_TRUE(rig_.WriteSettings(handWritten));
-  rig_.Start();
-  const std::string hexPath = rig_.HexFile("mega.hex");
-  ASSERT_EQ(rig_.hexPath.Text(), hexPath);
-  const std::string settingsPath = rig_.settingsPath();
-  const pid_t editor = ::fork();
-  ASSERT_GE(editor, 0);
-  if (editor == 0) {
-    for (int i = 0; i < 20; ++i) {
-      const int fd = ::open(settingsPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd < 0) {
-        ::_exit(3);
-      }
-      ::usleep(10'000);
-      const ssize_t put = ::write(fd, handWritten.data(), handWritten.size());
-      ::close(fd);
-      if (put != static_cast<ssize_t>(handWritten.size())) {
-        ::_exit(4);
-      }
-      ::usleep(40'000);
+  // A run whose editor was held up past the settle time proves nothing; another is made, on a
+  // program of its own.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ProgramRig rig{ProgramRig::Watchers::kReal};
+    std::string handWritten = Settings(
+        "[Uno]\nport=/dev/ttyACM0\nhex_file_path=" + rig.HexFile("uno.hex") +
+        "\n[Mega]\nport=/dev/ttyUSB1\n" + "hex_file_path=" + rig.HexFile("mega.hex") + "\n");
+    for (int i = 0; i < 40; ++i) {
+      handWritten += "; hand-written line " + std::to_string(i) + "\n";
     }
-    ::_exit(0);
-  }
-  const auto start = std::chrono::steady_clock::now();
-  const std::chrono::milliseconds virtualStart = rig_.clock.Now();
-  const auto followRealTime = [&] {
-    rig_.AdvanceTo(virtualStart + std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - start));
-  };
-  int status = 0;
-  std::string lost;
-  while (::waitpid(editor, &status, WNOHANG) == 0) {
-    rig_.program().OnModeButtonClicked(rig_.modeButtons.IsVisible(ModeButton::kManualFlash)
-                                           ? ModeButton::kManualFlash
-                                           : ModeButton::kAutoFlash);
-    rig_.main.RunPending();
-    followRealTime();
-    if (rig_.hexPath.Text() != hexPath || rig_.program().hexWatch().hexDirectory().empty() ||
-        rig_.typeBox.Text() != "Mega") {
-      lost = "HEX path '" + rig_.hexPath.Text() + "', type '" + rig_.typeBox.Text() + "'";
+    ASSERT_TRUE(rig.WriteSettings(handWritten));
+    rig.Start();
+    const std::string hexPath = rig.HexFile("mega.hex");
+    ASSERT_EQ(rig.hexPath.Text(), hexPath);
+    const pid_t editor = testing::StartInPlaceEditor(
+        {rig.settingsPath(), 20, std::chrono::milliseconds(10), std::chrono::milliseconds(40),
+         std::chrono::milliseconds(60), [&](int) { return handWritten; }});
+    ASSERT_GE(editor, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds virtualStart = rig.clock.Now();
+    const auto followRealTime = [&] {
+      rig.AdvanceTo(virtualStart + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start));
+    };
+    const auto clickMode = [&] {
+      rig.program().OnModeButtonClicked(rig.modeButtons.IsVisible(ModeButton::kManualFlash)
+                                            ? ModeButton::kManualFlash
+                                            : ModeButton::kAutoFlash);
+    };
+    int status = 0;
+    std::string lost;
+    while (::waitpid(editor, &status, WNOHANG) == 0) {
+      clickMode();
+      rig.main.RunPending();
+      followRealTime();
+      if (rig.hexPath.Text() != hexPath || rig.program().hexWatch().hexDirectory().empty() ||
+          rig.typeBox.Text() != "Mega") {
+        lost = "HEX path '" + rig.hexPath.Text() + "', type '" + rig.typeBox.Text() + "'";
+      }
     }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == testing::kEditorOverran) {
+      continue;
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(lost, "");
+    const int loads = rig.TypeListLoads();
+    clickMode();
+    ASSERT_TRUE(ReloadedSince(rig, loads));
+    const std::string final = rig.SettingsBytes().value_or("");
+    EXPECT_NE(final.find("; hand-written line 39\n"), std::string::npos) << final;
+    EXPECT_NE(final.find("[Uno]"), std::string::npos) << final;
+    EXPECT_NE(final.find("auto="), std::string::npos) << final;
+    EXPECT_EQ(rig.hexPath.Text(), hexPath);
+    EXPECT_EQ(rig.typeBox.Text(), "Mega");
+    return;
   }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(lost, "");
-  const int loads = rig_.TypeListLoads();
-  rig_.program().OnModeButtonClicked(rig_.modeButtons.IsVisible(ModeButton::kManualFlash)
-                                         ? ModeButton::kManualFlash
-                                         : ModeButton::kAutoFlash);
-  ASSERT_TRUE(ReloadedSince(loads));
-  const std::string final = rig_.SettingsBytes().value_or("");
-  EXPECT_NE(final.find("; hand-written line 39\n"), std::string::npos) << final;
-  EXPECT_NE(final.find("[Uno]"), std::string::npos) << final;
-  EXPECT_NE(final.find("auto="), std::string::npos) << final;
-  EXPECT_EQ(rig_.hexPath.Text(), hexPath);
-  EXPECT_EQ(rig_.typeBox.Text(), "Mega");
+  FAIL() << "the editor was held up past the settle time in every run";
 }
 #endif
 

@@ -26,6 +26,7 @@
 #include "settings/ini_file_io.h"
 #include "settings/write_waits.h"
 #include "tests/settings/ini_file_fixture.h"
+#include "tests/support/in_place_editor_linux.h"
 
 namespace quillbrook {
 namespace {
@@ -33,7 +34,9 @@ namespace {
 using namespace std::string_literals;
 using testing::IniFileTest;
 using testing::kDefault;
+using testing::kEditorOverran;
 using testing::ReadBytes;
+using testing::StartInPlaceEditor;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -421,47 +424,44 @@ TEST_F(IniFileTest, WritesNeverStartFromAnotherProgramsHalfSave) {
   for (int i = 0; i < 40; ++i) {
     handWritten += "; hand-written line " + std::to_string(i) + "\n";
   }
-  ASSERT_TRUE(WriteBytes(path_, handWritten));
-  const char* path = path_.c_str();
-  const pid_t editor = ::fork();
-  ASSERT_GE(editor, 0);
-  if (editor == 0) {
-    for (int i = 0; i < kSaves; ++i) {
-      const std::string text = handWritten + "saved=" + std::to_string(i) + "\n";
-      const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd < 0) {
-        ::_exit(3);
+  // A run whose editor was held up past the settle time proves nothing; another is made.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::string path = dir().File("edited-" + std::to_string(attempt) + ".ini");
+    ASSERT_TRUE(WriteBytes(path, handWritten));
+    IniFile file(path);
+    const pid_t editor = StartInPlaceEditor(
+        {path, kSaves, std::chrono::milliseconds(10), std::chrono::milliseconds(30),
+         std::chrono::milliseconds(60),
+         [&](int save) { return handWritten + "saved=" + std::to_string(save) + "\n"; }});
+    ASSERT_GE(editor, 0);
+    int status = 0;
+    std::string cut;
+    for (int i = 0; ::waitpid(editor, &status, WNOHANG) == 0; ++i) {
+      const std::string value = "t" + std::to_string(i);
+      if (!file.WriteString("init", "type", value)) {
+        continue;  // a failed write changes nothing
       }
-      ::usleep(10'000);  // the editor's own pause between its truncate and its write
-      if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        ::_exit(4);
+      // Our version is whole: with our value in it, everything the user wrote is there too.
+      const std::string seen = ReadBytes(path).value_or("");
+      if (seen.find("type=") != std::string::npos &&
+          seen.find("hand-written line 39\n") == std::string::npos) {
+        cut = seen;
       }
-      ::close(fd);
-      ::usleep(30'000);
     }
-    ::_exit(0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == kEditorOverran) {
+      continue;
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(cut, "") << "a write started from a half-saved file";
+    ASSERT_TRUE(file.WriteString("init", "type", "last"));
+    const std::string final = ReadBytes(path).value_or("");
+    EXPECT_NE(final.find("hand-written line 39\n"), std::string::npos) << final;
+    EXPECT_NE(final.find("saved=" + std::to_string(kSaves - 1)), std::string::npos) << final;
+    EXPECT_NE(final.find("type=last"), std::string::npos) << final;
+    return;
   }
-  int status = 0;
-  std::string cut;
-  for (int i = 0; ::waitpid(editor, &status, WNOHANG) == 0; ++i) {
-    const std::string value = "t" + std::to_string(i);
-    if (!file_.WriteString("init", "type", value)) {
-      continue;  // a failed write changes nothing
-    }
-    // Our version is whole: with our value in it, everything the user wrote is there too.
-    const std::string seen = ReadBytes(path_).value_or("");
-    if (seen.find("type=") != std::string::npos &&
-        seen.find("hand-written line 39\n") == std::string::npos) {
-      cut = seen;
-    }
-  }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(cut, "") << "a write started from a half-saved file";
-  ASSERT_TRUE(file_.WriteString("init", "type", "last"));
-  const std::string final = ReadBytes(path_).value_or("");
-  EXPECT_NE(final.find("hand-written line 39\n"), std::string::npos) << final;
-  EXPECT_NE(final.find("saved=" + std::to_string(kSaves - 1)), std::string::npos) << final;
-  EXPECT_NE(final.find("type=last"), std::string::npos) << final;
+  FAIL() << "the editor was held up past the settle time in every run";
 }
 
 TEST_F(IniFileTest, CreatesFileWithModeAllowedByUmask) {
