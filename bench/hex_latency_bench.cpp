@@ -28,7 +28,7 @@
 #include "bench/bare_inotify_reader.h"
 #include "bench/sample_summary.h"
 #include "tests/support/temp_dir.h"
-#include "ui/qt_main_thread.h"
+#include "ui/qt/qt_main_thread.h"
 #include "watch/directory_watcher.h"
 #include "watch/hex_watch.h"
 

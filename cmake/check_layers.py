@@ -3,7 +3,11 @@
 
 A source may include a header of its own library or of a library its library links, directly or
 through others; anything else is an include against the layering (a lower folder reaching up) and
-fails the build. The layers file, written by CMake, has one line per library:
+fails the build. Above the links, the folders of the front ends hold on their own: what lies in ui/
+(shared by every front end) is included only from ui/ and its front ends, and what lies in a front
+end's folder (ui/qt/, ui/win32/) only from that same folder, so that no link added later lets the
+core reach up into a front end or one front end into another. The layers file, written by CMake, has
+one line per library:
 
     target<TAB>links (;-separated)<TAB>source files (;-separated, absolute)
 """
@@ -40,6 +44,19 @@ def reachable(layers, target):
     return seen
 
 
+def front_end_problem(source, header):
+    """Why `source` may not include `header` by the front ends' folders; None when it may."""
+    header_parts = header.split("/")
+    if header_parts[0] != "ui":
+        return None
+    source_parts = source.split("/")
+    if source_parts[0] != "ui":
+        return "is in ui/, which only the front ends include"
+    if len(header_parts) > 2 and header_parts[:2] != source_parts[:2]:
+        return f"is of the front end in ui/{header_parts[1]}/, which only that front end includes"
+    return None
+
+
 def violations(layers, root):
     owner = {}
     for target, (_, sources) in layers.items():
@@ -64,6 +81,8 @@ def violations(layers, root):
                 elif owner[header] not in allowed:
                     problems.append(f'{where} ({target}): "{included}" is in {owner[header]}, '
                                     f'which {target} does not link')
+                elif (reason := front_end_problem(where, os.path.relpath(header, root))):
+                    problems.append(f'{where} ({target}): "{included}" {reason}')
     return problems
 
 

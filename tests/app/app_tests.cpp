@@ -1,12 +1,10 @@
 // app_tests.cpp: the command line's one meaning and the fixed order of the start-up sequence.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/program_options.h"
-#include "app/qt_platform_choice.h"
 #include "app/start_up.h"
 
 namespace quillbrook {
@@ -86,37 +84,6 @@ TEST(CommandLine, TheUsageNamesTheProgramAndEveryOption) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(IgnoredOptionLine("qb", "-ih"), "qb: ignoring unknown option '-ih'\n");
-}
-
-TEST(QtPlatformChoice, AWaylandSessionWithX11RunsOnX11UnlessTheUserChose) {
-  const std::optional<std::string> unset;
-  const struct {
-    SessionPlatforms session;
-    std::optional<std::string> platform;
-    const char* why;
-  } cases[] = {
-      {{"wayland-0", ":0", unset, false}, "xcb", "Wayland with XWayland"},
-      {{"wayland-0", ":0", "", false}, "xcb", "an empty choice is no choice"},
-      {{"wayland-0", ":0", "wayland", false}, unset, "the user chose Wayland"},
-      {{"wayland-0", ":0", "xcb", false}, unset, "the user chose X11 already"},
-      {{"wayland-0", ":0", unset, true}, unset, "-platform on the command line"},
-      {{"wayland-0", unset, unset, false}, unset, "Wayland only"},
-      {{"wayland-0", "", unset, false}, unset, "Wayland only, DISPLAY empty"},
-      {{unset, ":0", unset, false}, unset, "X11 only"},
-      {{"", ":0", unset, false}, unset, "X11 only, WAYLAND_DISPLAY empty"},
-      {{unset, unset, unset, false}, unset, "no display: Qt says why it cannot start"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ChooseQtPlatform(c.session), c.platform) << c.why;
-  }
-}
-
-TEST(QtPlatformChoice, OnlyWaylandKeepsThePanelFromStayingOnTop) {
-  EXPECT_FALSE(PlatformKeepsWindowsOnTop("wayland"));
-  EXPECT_FALSE(PlatformKeepsWindowsOnTop("wayland-egl"));
-  for (const char* platform : {"xcb", "offscreen", "windows", "cocoa"}) {
-    EXPECT_TRUE(PlatformKeepsWindowsOnTop(platform)) << platform;
-  }
 }
 
 TEST(StartUp, RunsEveryStepOnceInItsFixedOrderAndSkipsMissingOnes) {

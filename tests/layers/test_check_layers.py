@@ -70,6 +70,47 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn('"stray/d.h" belongs to no library', result.stderr)
 
+    def front_ends(self, includer, *includes):
+        """Both front ends over the shared ui/ and the core, with links that would let anything
+        through: only the folders can tell what is wrong."""
+        files = {"app/p.h": [], "ui/s.h": [], "ui/qt/q.h": ["ui/s.h"], "ui/win32/w.h": ["ui/s.h"]}
+        files.setdefault(includer, []).extend(includes)
+        for path, own in files.items():
+            self.write(path, *own)
+        every = ["core", "shared", "qt", "win32"]
+        for target, prefix in (("core", "app/"), ("shared", "ui/s"), ("qt", "ui/qt/"),
+                               ("win32", "ui/win32/")):
+            self.library(target, [other for other in every if other != target],
+                         *[path for path in files if path.startswith(prefix)])
+
+    def test_each_front_end_keeps_to_itself_over_what_ui_shares(self):
+        passing = (("ui/qt/q.cpp", ["ui/qt/q.h", "ui/s.h", "app/p.h"]),
+                   ("ui/win32/w.cpp", ["ui/win32/w.h", "ui/s.h", "app/p.h"]),
+                   ("ui/s.cpp", ["ui/s.h", "app/p.h"]))
+        for includer, includes in passing:
+            with self.subTest(includer=includer):
+                self.front_ends(includer, *includes)
+                result = self.check()
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+        failing = (
+            ("app/p.h", "ui/s.h", '"ui/s.h" is in ui/, which only the front ends include'),
+            ("app/p.h", "ui/qt/q.h", '"ui/qt/q.h" is in ui/, which only the front ends include'),
+            ("ui/s.h", "ui/qt/q.h",
+             '"ui/qt/q.h" is of the front end in ui/qt/, which only that front end includes'),
+            ("ui/win32/w.cpp", "ui/qt/q.h",
+             '"ui/qt/q.h" is of the front end in ui/qt/, which only that front end includes'),
+            ("ui/qt/q.cpp", "ui/win32/w.h",
+             '"ui/win32/w.h" is of the front end in ui/win32/, which only that front end includes'))
+        for includer, included, expected in failing:
+            with self.subTest(includer=includer, included=included):
+                self.layers = {}
+                self.front_ends(includer, included)
+                result = self.check()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"{includer} (", result.stderr)
+                self.assertIn(expected, result.stderr)
+
     def test_the_projects_own_lower_folder_reaching_up_fails_the_build(self):
         """The real layering file of a configured build, with one include against it added."""
         build = os.environ.get("QUILLBROOK_BUILD_DIR")

@@ -1,16 +1,11 @@
 // window_placement_tests.cpp: the panel's place at its start over screen layouts: the saved place
-// whenever any of it can be seen, centred otherwise; and the window taking that place.
+// whenever any of it can be seen, centred otherwise.
 #include "ui/window_placement.h"
 
 #include <gtest/gtest.h>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <climits>
 #include <vector>
-
-#include "tests/support/virtual_clock.h"
-#include "ui/main_window.h"
 
 namespace quillbrook {
 namespace {
@@ -54,25 +49,6 @@ TEST(WindowPlacement, TheSavedPlaceIsKeptWheneverAnyOfItIsOnAScreen) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReachablePlace(c.saved, kCentred, c.screens), c.kept ? c.saved : kCentred) << c.why;
-  }
-}
-
-TEST(WindowPlacement, TheWindowTakesItsSavedPlaceOnlyWhereItCanBeSeen) {
-  quillbrook::testing::VirtualClock clock;
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const WindowRect centred{screen.x() + (screen.width() - 127) / 2,
-                           screen.y() + (screen.height() - 220) / 2, 127, 220};
-  const WindowRect partlyShown{screen.x() - 40, screen.y() + 30, 127, 212};
-  const WindowRect offEveryScreen{screen.x() + screen.width() + 4000, screen.y(), 127, 212};
-  {
-    MainWindow window(clock);
-    window.ApplySavedRect(partlyShown);
-    EXPECT_EQ(window.outerRect(), partlyShown);
-  }
-  {
-    MainWindow window(clock);
-    window.ApplySavedRect(offEveryScreen);
-    EXPECT_EQ(window.outerRect(), centred) << "centred at its design size, as on a first start";
   }
 }
 
