@@ -22,7 +22,7 @@ FRAME = 1
 VISIBLE = PICTURE_SIZE - CUT
 STATE_NAMES = {0: "No changes", 1: "Changes detected!", 2: "Flashing ...", 3: "Done", 4: "Failed"}
 # The progress mark the program lays over the picture while avrdude writes or verifies: picture rows
-# 44..46 from picture column 2 on, in this colour (ui/status_picture.h).
+# 44..46 from picture column 2 on, in this colour (ui/qt/status_picture.h).
 PROGRESS_ROWS = range(44 - CUT, 47 - CUT)
 PROGRESS_COLOUR = (0, 102, 204)
 

@@ -28,7 +28,7 @@ QFont ControlFont() {
   // to Arial's metrics (Liberation Sans comes with the program's package, Arimo and Nimbus Sans
   // are common) keep the texts inside the fixed control sizes. DejaVu Sans, always there on
   // Debian, is the last resort and wider: with it the link would run 3 px past the window's edge,
-  // so the window fits such texts to their place (ui/text_fit.h).
+  // so the window fits such texts to their place (ui/qt/text_fit.h).
   return SansFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                    QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
