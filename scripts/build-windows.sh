@@ -62,7 +62,7 @@ else
 fi
 
 if [ -f "$output/avrdude.exe" ] && [ "$output/avrdude.exe" -nt "$tarball_path" ] &&
-  [ "$output/avrdude.exe" -nt "$0" ]; then
+  [ "$output/avrdude.exe" -nt scripts/build-windows.sh ]; then
   stage "avrdude: $output/avrdude.exe is newer than its source; not built again"
 else
   stage "avrdude: cross-built from $tarball"
