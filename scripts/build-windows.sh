@@ -71,7 +71,8 @@ else
   tar -xf "$tarball_path" -C "$source_dir/src" --strip-components=1
   # The optional libraries are named off, so that one found by chance cannot make a different exe.
   # Git is kept out too: avrdude's build asks it for a commit to put in the version, and in a
-  # directory of this checkout it would get this project's own.
+  # directory of this checkout it would get this project's own. Through the shared compiler cache,
+  # a fresh checkout rebuilds it in seconds.
   options=()
   for library in LIBELF LIBUSB LIBUSB_1_0 LIBUSB_WIN32 LIBHID LIBHIDAPI LIBFTDI LIBFTDI1 LIBREADLINE; do
     options+=("-DHAVE_$library=OFF")
@@ -80,7 +81,7 @@ else
   if ! { cmake -S "$source_dir/src" -B "$source_dir/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_DOC=OFF -DHAVE_PARPORT=OFF -DHAVE_LINUXGPIO=OFF -DHAVE_LINUXSPI=OFF \
-    -DUSE_EXTERNAL_LIBS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON "${options[@]}" &&
+    -DUSE_EXTERNAL_LIBS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON -DCMAKE_C_COMPILER_LAUNCHER=ccache "${options[@]}" &&
     cmake --build "$source_dir/build" -j"$jobs"; } >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     fail "avrdude did not build; the whole output is in $log"
