@@ -19,6 +19,9 @@ packages=(
   # the Debian package built and checked: CPack finds the libraries it links with file and
   # dpkg-shlibdeps
   file dpkg-dev
+  # avrdude cross-built for Windows from its source: its grammar and lexer are made with bison and
+  # flex
+  bison flex
   # the core and its tests built for Windows and run there through Wine; GoogleTest from source
   g++-mingw-w64-x86-64-posix wine wine64 googletest
   # the window's texts tried with each font of its fallback list alone
