@@ -24,6 +24,9 @@ packages=(
   bison flex
   # the core and its tests built for Windows and run there through Wine; GoogleTest from source
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  # the Windows panel: its installer made with NSIS, its translucency seen through a compositor,
+  # and files dropped on it from the X side through XDND
+  nsis xcompmgr python3-xlib
   # the window's texts tried with each font of its fallback list alone
   fontconfig fonts-dejavu-core fonts-croscore fonts-urw-base35
 )
