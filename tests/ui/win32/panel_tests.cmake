@@ -1,0 +1,1 @@
+# panel_tests.cmake: the tests of the Windows panel and its program.

@@ -1,0 +1,1 @@
+# views_tests.cmake: the tests of quillbrook_ui_win32_views.

@@ -1,0 +1,1 @@
+# panel.cmake: the program quillbrook.exe.

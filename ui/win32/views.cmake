@@ -1,0 +1,1 @@
+# views.cmake: the library quillbrook_ui_win32_views.
