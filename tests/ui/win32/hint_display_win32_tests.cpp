@@ -52,6 +52,13 @@ TEST_F(HintDisplayWin32Test, AppearsAfterTheRestAndGoesAfterTheShowTimeThenWaits
   clock_.Advance(1ms);
   EXPECT_EQ(Shown(), "Options");
   EXPECT_EQ(hints_.ShownFor(), hinted_);
+  // The system is asked to tell when the pointer leaves.
+  TRACKMOUSEEVENT tracking{};
+  tracking.cbSize = sizeof(tracking);
+  tracking.dwFlags = TME_QUERY;
+  ASSERT_TRUE(TrackMouseEvent(&tracking));
+  EXPECT_TRUE(tracking.dwFlags & TME_LEAVE);
+  EXPECT_EQ(tracking.hwndTrack, hinted_);
 
   clock_.Advance(4999ms);
   EXPECT_TRUE(hints_.IsShown());
