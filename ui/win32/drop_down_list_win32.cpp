@@ -23,12 +23,17 @@ DropDownListWin32::DropDownListWin32(HWND parent, int id, const RECT& place, HFO
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(Handle(), CB_SETMINVISIBLE, kVisibleItems, 0);
   // The closed box at the height of the table: its field grows or shrinks by what the box is off.
-  RECT closed{};
-  GetWindowRect(Handle(), &closed);
-  const auto field = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, -1, 0));
-  const int fieldHeight = field + height - (closed.bottom - closed.top);
-  if (fieldHeight > 0) {
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, -1, fieldHeight);
+  // The field's height is asked once: some systems answer with the height plus their padding.
+  auto field = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, -1, 0));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RECT closed{};
+    GetWindowRect(Handle(), &closed);
+    const int off = height - (closed.bottom - closed.top);
+    if (off == 0 || field + off <= 0) {
+      break;
+    }
+    field += off;
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, -1, field);
   }
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);

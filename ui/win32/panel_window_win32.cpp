@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "base/wide_text_win.h"
 #include "ui/control_layout.h"
@@ -76,7 +77,8 @@ PanelWindowWin32::PanelWindowWin32(TimerFactory& timers, Events events)
                             top, kDesignWidth, kDesignHeight, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
   if (window_ == nullptr) {
-    throw std::runtime_error("the panel's window cannot be created");
+    throw std::runtime_error("the panel's window cannot be created (system error " +
+                             std::to_string(GetLastError()) + ")");
   }
   client_ = CreateWindowExW(0, kClientClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                             kFrameWidth, kFrameWidth, kDesignWidth - 2 * kFrameWidth,
