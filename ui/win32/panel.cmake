@@ -53,7 +53,6 @@ add_library(quillbrook_ui_win32_panel STATIC
   ${CMAKE_CURRENT_LIST_DIR}/panel_program_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/panel_program_win32.h
   ${CMAKE_CURRENT_LIST_DIR}/panel_views_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/panel_views_win32.h
   ${CMAKE_CURRENT_LIST_DIR}/panel_window_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/panel_window_win32.h
-  ${CMAKE_CURRENT_LIST_DIR}/resource_ids.h
   ${CMAKE_CURRENT_LIST_DIR}/timer_factory_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/timer_factory_win32.h)
 target_link_libraries(quillbrook_ui_win32_panel PUBLIC quillbrook_core quillbrook_ui_shared
                       quillbrook_ui_win32_views comctl32 shell32 ole32 gdi32 user32)
