@@ -46,6 +46,9 @@ bool ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
     case WM_DRAWITEM:
       sender = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
       break;
+    case WM_CTLCOLORSTATIC:
+      sender = reinterpret_cast<HWND>(lParam);
+      break;
     default:
       return false;
   }

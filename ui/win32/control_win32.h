@@ -15,8 +15,8 @@ class ControlWin32 {
 
   HWND Handle() const { return window_; }
 
-  // A notification this control sent to its parent (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM). True when
-  // the control took it; result is then the parent's answer.
+  // A notification this control sent to its parent (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM,
+  // WM_CTLCOLORSTATIC). True when the control took it; result is then the parent's answer.
   virtual bool OnNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
  protected:
@@ -28,8 +28,9 @@ class ControlWin32 {
   HWND window_ = nullptr;
 };
 
-// For a parent's window procedure: hands a notification of WM_COMMAND, WM_NOTIFY or WM_DRAWITEM to
-// the ControlWin32 that sent it. True, with the answer in result, when one took it.
+// For a parent's window procedure: hands a notification of WM_COMMAND, WM_NOTIFY, WM_DRAWITEM or
+// WM_CTLCOLORSTATIC to the ControlWin32 that sent it. True, with the answer in result, when one
+// took it.
 bool ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 }  // namespace quillbrook

@@ -29,6 +29,14 @@ InfoLinkWin32::InfoLinkWin32(HWND parent, int id, int x, int y, int maxWidth, HF
                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), nullptr));
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // In the text's colour, which the parent's colour question gives, not the system's link blue.
+  LITEM item{};
+  item.mask = LIF_ITEMINDEX | LIF_STATE;
+  item.iLink = 0;
+  item.state = LIS_DEFAULTCOLORS;
+  item.stateMask = LIS_DEFAULTCOLORS;
+  SendMessageW(Handle(), LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  SetWindowSubclass(Handle(), &InfoLinkWin32::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
   // LM_GETIDEALSIZE under its older name: with a SIZE, the answer is the size, not only the height.
   SIZE ideal{};
   const auto height =
@@ -40,11 +48,43 @@ InfoLinkWin32::InfoLinkWin32(HWND parent, int id, int x, int y, int maxWidth, HF
   }
 }
 
+InfoLinkWin32::~InfoLinkWin32() {
+  RemoveWindowSubclass(Handle(), &InfoLinkWin32::Subclass, 0);
+}
+
 void InfoLinkWin32::SetOpener(Opener opener) {
   opener_ = std::move(opener);
 }
 
-bool InfoLinkWin32::OnNotification(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+void InfoLinkWin32::SetHovered(bool hovered) {
+  if (hovered_ == hovered) {
+    return;
+  }
+  hovered_ = hovered;
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+LRESULT CALLBACK InfoLinkWin32::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR self) {
+  auto* link = reinterpret_cast<InfoLinkWin32*>(self);
+  if (message == WM_MOUSEMOVE && !link->hovered_) {
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
+    TrackMouseEvent(&track);
+    link->SetHovered(true);
+  } else if (message == WM_MOUSELEAVE) {
+    link->SetHovered(false);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+bool InfoLinkWin32::OnNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message == WM_CTLCOLORSTATIC) {
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, TextColour());
+    SetBkColor(dc, RGB(255, 255, 255));
+    result = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    return true;
+  }
   if (message != WM_NOTIFY) {
     return false;
   }

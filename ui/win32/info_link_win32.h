@@ -10,7 +10,8 @@
 
 namespace quillbrook {
 
-// Shows the page's host name and takes the size of its text, at most maxWidth wide. A click, or
+// Shows the page's host name in silver and takes the size of its text, at most maxWidth wide; under
+// the pointer the text turns grey. A click, or
 // Enter while it has the focus, hands the address to the opener, by default the shell's "open". A
 // page that cannot be opened is not reported: the user simply sees no browser, as with any failed
 // link.
@@ -25,12 +26,24 @@ class InfoLinkWin32 : public ControlWin32 {
 
   InfoLinkWin32(HWND parent, int id, int x, int y, int maxWidth, HFONT font);
 
+  static constexpr COLORREF kRestingColour = RGB(192, 192, 192);
+  static constexpr COLORREF kHoverColour = RGB(128, 128, 128);
+
+  ~InfoLinkWin32() override;
+
   void SetOpener(Opener opener);
+  bool Hovered() const { return hovered_; }
+  COLORREF TextColour() const { return hovered_ ? kHoverColour : kRestingColour; }
 
   bool OnNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
+  static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR self);
+  void SetHovered(bool hovered);
+
   Opener opener_;
+  bool hovered_ = false;
 };
 
 }  // namespace quillbrook

@@ -67,6 +67,10 @@ PanelWindowWin32::PanelWindowWin32(TimerFactory& timers, Events events)
       hints_(std::make_unique<HintDisplayWin32>(timers_, fonts_.Hint())),
       collapseTimer_(timers_.CreateTimer(kCollapseDelay, [this] { CollapseWindow(); })),
       background_(CreateSolidBrush(kBackground)) {
+  LOGFONTW bold{};
+  GetObjectW(fonts_.Control(), sizeof(bold), &bold);
+  bold.lfWeight = FW_BOLD;
+  labelFont_ = CreateFontIndirectW(&bold);
   RegisterClasses(&PanelWindowWin32::PanelProcedure, &PanelWindowWin32::ClientProcedure);
   // Centred for the design size; the saved position, if any, replaces this at the first show.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kDesignWidth) / 2;
@@ -104,6 +108,7 @@ PanelWindowWin32::~PanelWindowWin32() {
     DestroyWindow(window_);
   }
   DeleteObject(background_);
+  DeleteObject(labelFont_);
 }
 
 std::size_t PanelWindowWin32::IndexOf(std::string_view name) {
@@ -169,7 +174,8 @@ void PanelWindowWin32::CreateControl(std::size_t index, const ControlLayout& lay
           0, L"STATIC", text.c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX | SS_NOTIFY | SS_CENTERIMAGE,
           place.left, place.top, layout.width, layout.height, client_,
           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Control()), FALSE);
+      // Bold; where the text does not fit even so, the fitting takes a smaller regular one.
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), FALSE);
       // A font wider than the one it was drawn for shrinks rather than cuts it.
       static_cast<void>(FitLabelText(control, layout.width, fonts_));
       break;

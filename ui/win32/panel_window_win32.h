@@ -150,6 +150,7 @@ class PanelWindowWin32 {
   std::unique_ptr<HintDisplayWin32> hints_;
   std::unique_ptr<OneShotTimer> collapseTimer_;
   HBRUSH background_ = nullptr;
+  HFONT labelFont_ = nullptr;  // the control font in bold
   HWND window_ = nullptr;
   HWND client_ = nullptr;
   bool shownOnce_ = false;

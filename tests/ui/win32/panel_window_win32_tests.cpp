@@ -22,6 +22,7 @@
 #include "ui/win32/drop_down_list_win32.h"
 #include "ui/win32/hex_path_edit_win32.h"
 #include "ui/win32/image_button_win32.h"
+#include "ui/win32/info_link_win32.h"
 #include "ui/win32/panel_views_win32.h"
 #include "ui/win32/status_picture_win32.h"
 
@@ -62,6 +63,7 @@ class PanelWindowTest : public ::testing::Test {
   PanelWindowWin32::Events Events() {
     PanelWindowWin32::Events events;
     events.closeRequested = [this] { ++closeRequests_; };
+    events.sessionEnding = [this] { ++sessionEnds_; };
     events.clicked = [this](std::size_t index) { clicked_.push_back(index); };
     events.userSelected = [this](std::size_t index) { selected_.push_back(index); };
     events.hexPathEdited = [this](const std::string& text) { edits_.push_back(text); };
@@ -75,6 +77,7 @@ class PanelWindowTest : public ::testing::Test {
 
   testing::VirtualClock clock_;
   int closeRequests_ = 0;
+  int sessionEnds_ = 0;
   std::vector<std::size_t> clicked_;
   std::vector<std::size_t> selected_;
   std::vector<std::string> edits_;
@@ -266,6 +269,62 @@ TEST_F(PanelWindowTest, ButtonsReportTheirClicksTheOptionsButtonTogglesAndCloseA
   EXPECT_TRUE(IsWindow(window_.Handle())) << "the program decides when the window goes";
   SendMessageW(window_.Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(closeRequests_, 2);
+
+  EXPECT_EQ(SendMessageW(window_.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE)
+      << "the panel never holds the session up";
+  SendMessageW(window_.Handle(), WM_ENDSESSION, FALSE, 0);
+  EXPECT_EQ(sessionEnds_, 0) << "a session end that was called off";
+  SendMessageW(window_.Handle(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(sessionEnds_, 1);
+  EXPECT_EQ(closeRequests_, 2);
+}
+
+TEST_F(PanelWindowTest, AnImageButtonShowsThePictureOfItsLook) {
+  ImageButtonWin32& button = window_.Button(Index("OptionsButton"));
+  HWND control = button.Handle();
+  window_.Show();
+  using Look = ImageButtonWin32::Look;
+  const HBITMAP normal = button.CurrentPicture();
+  struct Step {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    Look look;
+  };
+  const Step steps[] = {
+      {"pointer over it", WM_MOUSEMOVE, 0, Look::kMouseOver},
+      {"held down", BM_SETSTATE, TRUE, Look::kPressed},
+      {"let go", BM_SETSTATE, FALSE, Look::kMouseOver},
+      {"pointer gone", WM_MOUSELEAVE, 0, Look::kNormal},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    SendMessageW(control, step.message, step.wParam, MAKELPARAM(5, 5));
+    EXPECT_EQ(button.CurrentLook(), step.look);
+    EXPECT_EQ(button.CurrentPicture() == normal, step.look == Look::kNormal);
+  }
+}
+
+TEST_F(PanelWindowTest, TheLinkTurnsGreyUnderThePointerAndAClickOpensThePage) {
+  InfoLinkWin32& link = window_.InfoLink();
+  std::vector<std::string> opened;
+  link.SetOpener([&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  });
+  EXPECT_EQ(link.TextColour(), InfoLinkWin32::kRestingColour);
+  SendMessageW(link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(link.TextColour(), InfoLinkWin32::kHoverColour);
+  SendMessageW(link.Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(link.TextColour(), InfoLinkWin32::kRestingColour);
+
+  // As the link tells its parent of a click.
+  NMLINK click{};
+  click.hdr.hwndFrom = link.Handle();
+  click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(link.Handle()));
+  click.hdr.code = NM_CLICK;
+  SendMessageW(window_.ClientArea(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+  EXPECT_THAT(opened, ElementsAre("https://avrdudes.github.io/avrdude/"));
 }
 
 TEST_F(PanelWindowTest, TheOptionsButtonWaitsForItsTurn) {
