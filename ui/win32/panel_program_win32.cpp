@@ -112,10 +112,14 @@ void PanelProgramWin32::CloseWindow() {
   window_.Destroy();
 }
 
-void PanelProgramWin32::Run() {
+void PanelProgramWin32::Start() {
   program_.StartUp();
   window_.ApplySavedRect(LoadWindowPosition(settings_, window_.OuterRect()));
   window_.Show();
+}
+
+void PanelProgramWin32::Run() {
+  Start();
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -25,8 +25,12 @@ class PanelProgramWin32 {
   PanelProgramWin32(const PanelProgramWin32&) = delete;
   PanelProgramWin32& operator=(const PanelProgramWin32&) = delete;
 
-  // Runs the start-up sequence, shows the window and the message loop until the window has gone.
+  // Runs the start-up sequence and shows the window at its saved place.
+  void Start();
+  // Start, then the message loop until the window has gone.
   void Run();
+
+  PanelWindowWin32& Window() { return window_; }
 
  private:
   PanelWindowWin32::Events WindowEvents();

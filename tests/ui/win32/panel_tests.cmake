@@ -11,6 +11,7 @@ quillbrook_add_test(win32_panel_tests
           ${CMAKE_CURRENT_LIST_DIR}/main_thread_win32_tests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/message_pump.cpp ${CMAKE_CURRENT_LIST_DIR}/message_pump.h
           ${CMAKE_CURRENT_LIST_DIR}/panel_claim_win32_tests.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/panel_program_win32_tests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/panel_window_win32_tests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/timer_factory_win32_tests.cpp
           $<TARGET_OBJECTS:quillbrook_win32_resources>
