@@ -122,6 +122,11 @@ void PanelProgramWin32::Run() {
   Start();
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab and the arrow keys move between the lists, the field and the link, as in any dialog;
+    // Enter in the field does nothing.
+    if (window_.Handle() != nullptr && IsDialogMessageW(window_.Handle(), &message) != FALSE) {
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -84,10 +84,11 @@ PanelWindowWin32::PanelWindowWin32(TimerFactory& timers, Events events)
     throw std::runtime_error("the panel's window cannot be created (system error " +
                              std::to_string(GetLastError()) + ")");
   }
-  client_ = CreateWindowExW(0, kClientClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                            kFrameWidth, kFrameWidth, kDesignWidth - 2 * kFrameWidth,
-                            kDesignHeight - 2 * kFrameWidth, window_, nullptr,
-                            GetModuleHandleW(nullptr), this);
+  // A control parent: the dialog keys of the message loop reach the controls inside it.
+  client_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClassName, L"",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, kFrameWidth, kFrameWidth,
+                            kDesignWidth - 2 * kFrameWidth, kDesignHeight - 2 * kFrameWidth,
+                            window_, nullptr, GetModuleHandleW(nullptr), this);
   HICON big = static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QUILLBROOK_ICON), IMAGE_ICON,
                  GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
