@@ -13,9 +13,8 @@ namespace quillbrook {
 
 namespace {
 
-// The bytes of the state's GIF among the running program's resources; empty if it has none.
-std::span<const std::byte> PictureBytes(FlashState state) {
-  HMODULE program = GetModuleHandleW(nullptr);
+// The bytes of the state's GIF among the module's resources; empty if it has none.
+std::span<const std::byte> PictureBytes(HMODULE program, FlashState state) {
   HRSRC found = FindResourceW(
       program, MAKEINTRESOURCEW(QUILLBROOK_STREAM_BASE + static_cast<int>(state)), RT_RCDATA);
   if (found == nullptr) {
@@ -33,15 +32,21 @@ std::span<const std::byte> PictureBytes(FlashState state) {
 
 StatusAnimationWin32::StatusAnimationWin32(StatusPictureWin32& picture, HintDisplayWin32& hints,
                                            TimerFactory& timers)
-    : picture_(picture), hints_(hints), player_(timers, [this](std::size_t index) {
-        picture_.ShowFrame(playing_->frames[index].image);
-      }) {}
+    : StatusAnimationWin32(picture, hints, timers, GetModuleHandleW(nullptr)) {}
+
+StatusAnimationWin32::StatusAnimationWin32(StatusPictureWin32& picture, HintDisplayWin32& hints,
+                                           TimerFactory& timers, HMODULE resources)
+    : picture_(picture),
+      hints_(hints),
+      resources_(resources),
+      player_(timers,
+              [this](std::size_t index) { picture_.ShowFrame(playing_->frames[index].image); }) {}
 
 const StatusAnimationWin32::Picture& StatusAnimationWin32::PictureOf(FlashState state) {
   std::optional<Picture>& picture = pictures_.at(static_cast<std::size_t>(state));
   if (!picture) {
     picture.emplace();
-    const std::span<const std::byte> bytes = PictureBytes(state);
+    const std::span<const std::byte> bytes = PictureBytes(resources_, state);
     if (bytes.empty()) {
       picture->error = "The program has no picture for this state among its resources";
     } else {

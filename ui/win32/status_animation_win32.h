@@ -24,6 +24,9 @@ class StatusAnimationWin32 : public StatusIndicatorView {
   // The GIFs come from the running program's resources: RCDATA QUILLBROOK_STREAM_BASE + state
   // (ui/win32/resource_ids.h). `picture`, `hints` and `timers` must outlive the animation.
   StatusAnimationWin32(StatusPictureWin32& picture, HintDisplayWin32& hints, TimerFactory& timers);
+  // The same with the GIFs from the resources of `resources`, a loaded module.
+  StatusAnimationWin32(StatusPictureWin32& picture, HintDisplayWin32& hints, TimerFactory& timers,
+                       HMODULE resources);
 
   // Restarts the state's picture at its first frame, also when it is the one already shown. A
   // picture that cannot be read shows white.
@@ -43,6 +46,7 @@ class StatusAnimationWin32 : public StatusIndicatorView {
 
   StatusPictureWin32& picture_;
   HintDisplayWin32& hints_;
+  HMODULE resources_;
   // Each picture is decoded once, at its first show; they are a few kilobytes each.
   std::array<std::optional<Picture>, 5> pictures_;
   const Picture* playing_ = nullptr;
