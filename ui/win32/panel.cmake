@@ -35,6 +35,11 @@ endforeach()
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/quillbrook.rc PROPERTIES
                             OBJECT_DEPENDS "${quillbrook_resource_files}")
 add_dependencies(quillbrook_win32_resources quillbrook_win32_bitmaps)
+target_compile_definitions(quillbrook_win32_resources PRIVATE
+  QUILLBROOK_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  QUILLBROOK_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  QUILLBROOK_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+  QUILLBROOK_VERSION=${PROJECT_VERSION})
 
 add_library(quillbrook_ui_win32_panel STATIC
   ${CMAKE_CURRENT_LIST_DIR}/close_in_turn_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/close_in_turn_win32.h

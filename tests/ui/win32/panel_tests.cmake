@@ -8,6 +8,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
     "${panel_wine_emulator};${CMAKE_CURRENT_BINARY_DIR}/null_desktop_run.exe")
 quillbrook_add_test(win32_panel_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/close_in_turn_win32_tests.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/console_output_win32_tests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/main_thread_win32_tests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/message_pump.cpp ${CMAKE_CURRENT_LIST_DIR}/message_pump.h
           ${CMAKE_CURRENT_LIST_DIR}/panel_claim_win32_tests.cpp
