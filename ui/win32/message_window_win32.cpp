@@ -1,6 +1,9 @@
 // message_window_win32.cpp: a hidden message-only window whose messages go to one handler.
 #include "ui/win32/message_window_win32.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace quillbrook {
 
 namespace {
@@ -20,11 +23,15 @@ ATOM RegisterMessageClass(WNDPROC procedure) {
 
 MessageWindowWin32::MessageWindowWin32(Handler handler) : handler_(std::move(handler)) {
   static const ATOM registered = RegisterMessageClass(&MessageWindowWin32::Procedure);
-  if (registered == 0) {
-    return;
+  if (registered != 0) {
+    window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), this);
   }
-  window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            GetModuleHandleW(nullptr), this);
+  if (window_ == nullptr) {
+    // Without it no timer would ever run out and no hand-over arrive: the program could not work.
+    throw std::runtime_error("the program's message window cannot be created (system error " +
+                             std::to_string(GetLastError()) + ")");
+  }
 }
 
 MessageWindowWin32::~MessageWindowWin32() {

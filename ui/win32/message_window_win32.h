@@ -14,12 +14,12 @@ class MessageWindowWin32 {
  public:
   using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
 
+  // Throws std::runtime_error when the system cannot create the window.
   explicit MessageWindowWin32(Handler handler);
   ~MessageWindowWin32();
   MessageWindowWin32(const MessageWindowWin32&) = delete;
   MessageWindowWin32& operator=(const MessageWindowWin32&) = delete;
 
-  // Null when the system could not create the window.
   HWND Handle() const { return window_; }
 
  private:

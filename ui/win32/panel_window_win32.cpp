@@ -128,6 +128,11 @@ void PanelWindowWin32::CreateControls() {
     const ControlLayout& layout = kControlLayout[i];
     CreateControl(i, layout);
     HWND control = controls_[i];
+    if (control == nullptr) {
+      throw std::runtime_error("the control " + std::string(layout.name) +
+                               " cannot be created (system error " +
+                               std::to_string(GetLastError()) + ")");
+    }
     ShowWindow(control, layout.shown ? SW_SHOWNA : SW_HIDE);
     if (!layout.hint.empty() || layout.kind == ControlKind::kStatusPicture) {
       hints_->AddTip(control, std::string(layout.hint));
@@ -258,6 +263,9 @@ void PanelWindowWin32::SetOuterHeight(int height) {
 }
 
 void PanelWindowWin32::PlaceClientArea() {
+  if (client_ == nullptr) {
+    return;  // the panel's first sizes come before its client area exists
+  }
   RECT rect{};
   GetClientRect(window_, &rect);
   MoveWindow(client_, kFrameWidth, kFrameWidth, rect.right - 2 * kFrameWidth,
