@@ -17,7 +17,9 @@ class TimerFactoryWin32::Timer : public OneShotTimer {
     if (running_) {
       return;
     }
-    // USER_TIMER_MINIMUM is the shortest the system keeps; a zero interval means "at once".
+    // The system raises an interval below USER_TIMER_MINIMUM (10 ms) to it; none of the program's
+    // delays is that short. SetTimer fails only when the system has no timers left: the timer then
+    // stays stopped, as IsRunning tells.
     const auto milliseconds = static_cast<UINT>(interval_.count());
     if (SetTimer(factory_.window_.Handle(), id_, milliseconds, nullptr) == 0) {
       return;
