@@ -20,36 +20,53 @@ bool OpenInShell(const std::string& address) {
   return result > 32;
 }
 
+HFONT UnderlinedTwin(HFONT font) {
+  LOGFONTW description{};
+  if (GetObjectW(font, sizeof(description), &description) == 0) {
+    return nullptr;
+  }
+  description.lfUnderline = TRUE;
+  return CreateFontIndirectW(&description);
+}
+
+SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
+  SIZE size{0, 0};
+  HDC dc = GetDC(window);
+  if (dc == nullptr) {
+    return size;
+  }
+  const HGDIOBJ previous = SelectObject(dc, font);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return size;
+}
+
 }  // namespace
 
 InfoLinkWin32::InfoLinkWin32(HWND parent, int id, int x, int y, int maxWidth, HFONT font)
-    : opener_(&OpenInShell) {
-  const std::wstring markup = WideFromUtf8(std::string("<a>") + kHostName + "</a>");
-  Attach(CreateWindowExW(0, WC_LINK, markup.c_str(), WS_CHILD | WS_TABSTOP, x, y, maxWidth, 15,
-                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    : font_(font), underlined_(UnderlinedTwin(font)), opener_(&OpenInShell) {
+  const std::wstring text = WideFromUtf8(kHostName);
+  // A plain label, not a system link: that one draws in the system's link blue, underlined at
+  // rest, and shows a hand.
+  Attach(CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
+                         x, y, maxWidth, 15, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), nullptr));
-  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  // In the text's colour, which the parent's colour question gives, not the system's link blue.
-  LITEM item{};
-  item.mask = LIF_ITEMINDEX | LIF_STATE;
-  item.iLink = 0;
-  item.state = LIS_DEFAULTCOLORS;
-  item.stateMask = LIS_DEFAULTCOLORS;
-  SendMessageW(Handle(), LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
-  SetWindowSubclass(Handle(), &InfoLinkWin32::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
-  // LM_GETIDEALSIZE under its older name: with a SIZE, the answer is the size, not only the height.
-  SIZE ideal{};
-  const auto height =
-      static_cast<int>(SendMessageW(Handle(), LM_GETIDEALHEIGHT, static_cast<WPARAM>(maxWidth),
-                                    reinterpret_cast<LPARAM>(&ideal)));
-  if (height > 0 && ideal.cx > 0) {
-    SetWindowPos(Handle(), nullptr, 0, 0, std::min<int>(ideal.cx, maxWidth), height,
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  const SIZE size = TextSize(Handle(), font_, text);
+  if (size.cx > 0 && size.cy > 0) {
+    SetWindowPos(Handle(), nullptr, 0, 0, std::min<int>(size.cx, maxWidth), size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  SetWindowSubclass(Handle(), &InfoLinkWin32::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 InfoLinkWin32::~InfoLinkWin32() {
   RemoveWindowSubclass(Handle(), &InfoLinkWin32::Subclass, 0);
+  if (underlined_ != nullptr) {
+    DeleteObject(underlined_);
+  }
 }
 
 void InfoLinkWin32::SetOpener(Opener opener) {
@@ -61,6 +78,9 @@ void InfoLinkWin32::SetHovered(bool hovered) {
     return;
   }
   hovered_ = hovered;
+  if (underlined_ != nullptr) {
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(CurrentFont()), FALSE);
+  }
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -77,7 +97,7 @@ LRESULT CALLBACK InfoLinkWin32::Subclass(HWND window, UINT message, WPARAM wPara
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-bool InfoLinkWin32::OnNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool InfoLinkWin32::OnNotification(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
   if (message == WM_CTLCOLORSTATIC) {
     HDC dc = reinterpret_cast<HDC>(wParam);
     SetTextColor(dc, TextColour());
@@ -85,11 +105,7 @@ bool InfoLinkWin32::OnNotification(UINT message, WPARAM wParam, LPARAM lParam, L
     result = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     return true;
   }
-  if (message != WM_NOTIFY) {
-    return false;
-  }
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header->code != NM_CLICK && header->code != NM_RETURN) {
+  if (message != WM_COMMAND || HIWORD(wParam) != STN_CLICKED) {
     return false;
   }
   if (opener_) {

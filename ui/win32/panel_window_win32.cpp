@@ -22,27 +22,35 @@ namespace quillbrook {
 namespace {
 
 constexpr wchar_t kClientClassName[] = L"QuillbrookClientArea";
+constexpr wchar_t kOwnerClassName[] = L"QuillbrookPanelOwner";
 constexpr COLORREF kBackground = RGB(255, 255, 255);
-constexpr COLORREF kFrameColour = RGB(128, 128, 128);
 
 void RegisterClasses(WNDPROC panel, WNDPROC client) {
   static const bool registered = [panel, client] {
     HINSTANCE instance = GetModuleHandleW(nullptr);
+    // IDC_ARROW, which the headers spell for the ANSI call only without UNICODE defined.
+    HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     WNDCLASSEXW panelClass{};
     panelClass.cbSize = sizeof(panelClass);
     panelClass.lpfnWndProc = panel;
     panelClass.hInstance = instance;
-    // IDC_ARROW, which the headers spell for the ANSI call only without UNICODE defined.
-    panelClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    panelClass.hCursor = arrow;
     panelClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(QUILLBROOK_ICON));
     panelClass.lpszClassName = PanelWindowWin32::kClassName;
     WNDCLASSEXW clientClass{};
     clientClass.cbSize = sizeof(clientClass);
     clientClass.lpfnWndProc = client;
     clientClass.hInstance = instance;
-    clientClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    clientClass.hCursor = arrow;
     clientClass.lpszClassName = kClientClassName;
-    return RegisterClassExW(&panelClass) != 0 && RegisterClassExW(&clientClass) != 0;
+    WNDCLASSEXW ownerClass{};
+    ownerClass.cbSize = sizeof(ownerClass);
+    ownerClass.lpfnWndProc = &DefWindowProcW;
+    ownerClass.hInstance = instance;
+    ownerClass.hIcon = panelClass.hIcon;
+    ownerClass.lpszClassName = kOwnerClassName;
+    return RegisterClassExW(&panelClass) != 0 && RegisterClassExW(&clientClass) != 0 &&
+           RegisterClassExW(&ownerClass) != 0;
   }();
   if (!registered) {
     throw std::runtime_error("the window classes of the panel cannot be registered");
@@ -75,20 +83,30 @@ PanelWindowWin32::PanelWindowWin32(TimerFactory& timers, Events events)
   // Centred for the design size; the saved position, if any, replaces this at the first show.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kDesignWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kDesignHeight) / 2;
-  // A tool window gets no task-bar button. Staying on top and the see-through come later, with the
-  // overlay.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP | WS_CLIPCHILDREN, left,
-                            top, kDesignWidth, kDesignHeight, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), this);
-  if (window_ == nullptr) {
+  // An owned window gets no task-bar button; its owner, never shown, is a tool window, which gets
+  // none either. The panel itself keeps the role of an ordinary window: a thin border and no title
+  // bar. Staying on top and the see-through come later, with the overlay.
+  owner_ =
+      CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, kOwnerClassName, kTitle, WS_POPUP, 0,
+                      0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, kTitle,
+                            WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, left, top, kDesignWidth,
+                            kDesignHeight, owner_, nullptr, GetModuleHandleW(nullptr), this);
+  if (owner_ == nullptr || window_ == nullptr) {
     throw std::runtime_error("the panel's window cannot be created (system error " +
                              std::to_string(GetLastError()) + ")");
   }
-  // A control parent: the dialog keys of the message loop reach the controls inside it.
+  // The client area inside the frame, which the controls are placed in; it follows every change of
+  // the panel's size.
+  RECT inside{};
+  GetClientRect(window_, &inside);
   client_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClassName, L"",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, kFrameWidth, kFrameWidth,
-                            kDesignWidth - 2 * kFrameWidth, kDesignHeight - 2 * kFrameWidth,
-                            window_, nullptr, GetModuleHandleW(nullptr), this);
+                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, inside.right,
+                            inside.bottom, window_, nullptr, GetModuleHandleW(nullptr), this);
+  if (client_ == nullptr) {
+    throw std::runtime_error("the panel's client area cannot be created (system error " +
+                             std::to_string(GetLastError()) + ")");
+  }
   HICON big = static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QUILLBROOK_ICON), IMAGE_ICON,
                  GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
@@ -107,6 +125,9 @@ PanelWindowWin32::~PanelWindowWin32() {
     // the owner, which may be gone already.
     events_ = Events{};
     DestroyWindow(window_);
+  }
+  if (owner_ != nullptr) {
+    DestroyWindow(owner_);
   }
   DeleteObject(background_);
   DeleteObject(labelFont_);
@@ -207,13 +228,15 @@ void PanelWindowWin32::CreateControl(std::size_t index, const ControlLayout& lay
                                                         });
       control = hexPathEdit_->Handle();
       break;
-    case ControlKind::kInfoLink:
+    case ControlKind::kInfoLink: {
       // The only control sized by its text; it must not run past the frame.
+      RECT inside{};
+      GetClientRect(client_, &inside);
       infoLink_ = std::make_unique<InfoLinkWin32>(client_, id, layout.x, layout.y,
-                                                  kDesignWidth - 2 * kFrameWidth - layout.x,
-                                                  fonts_.Control());
+                                                  inside.right - layout.x, fonts_.Control());
       control = infoLink_->Handle();
       break;
+    }
   }
   controls_[index] = control;
 }
@@ -268,8 +291,7 @@ void PanelWindowWin32::PlaceClientArea() {
   }
   RECT rect{};
   GetClientRect(window_, &rect);
-  MoveWindow(client_, kFrameWidth, kFrameWidth, rect.right - 2 * kFrameWidth,
-             rect.bottom - 2 * kFrameWidth, TRUE);
+  MoveWindow(client_, 0, 0, rect.right, rect.bottom, TRUE);
 }
 
 void PanelWindowWin32::ToggleExpanded() {
@@ -402,16 +424,9 @@ LRESULT CALLBACK PanelWindowWin32::PanelProcedure(HWND window, UINT message, WPA
 LRESULT PanelWindowWin32::OnPanelMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
+      // The client area covers it all; the frame is the system's.
       PAINTSTRUCT paint{};
-      HDC dc = BeginPaint(window_, &paint);
-      RECT rect{};
-      GetClientRect(window_, &rect);
-      // Without a title bar the system draws no border either; the thin frame is drawn here.
-      HBRUSH frame = CreateSolidBrush(kFrameColour);
-      FillRect(dc, &rect, frame);
-      DeleteObject(frame);
-      InflateRect(&rect, -kFrameWidth, -kFrameWidth);
-      FillRect(dc, &rect, background_);
+      BeginPaint(window_, &paint);
       EndPaint(window_, &paint);
       return 0;
     }

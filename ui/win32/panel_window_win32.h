@@ -30,8 +30,9 @@ class StatusPictureWin32;
 // it by dragging its background and cannot resize it. Files dropped on it are taken only once it
 // has been shown.
 //
-// The controls lie in a client area inside a one-pixel frame, at the places of the control table
-// in client coordinates, each with the id kFirstControlId + its index in the table. What they do
+// The controls lie in a client-area window that fills the client area inside the system's thin
+// border, at the places of the control table in client coordinates, each with the id
+// kFirstControlId + its index in the table. What they do
 // beyond what a control does belongs to the program, through the events.
 class PanelWindowWin32 {
  public:
@@ -41,7 +42,6 @@ class PanelWindowWin32 {
   static constexpr int kDesignHeight = 220;
   static constexpr int kCollapsedHeight = 56;
   static constexpr int kExpandedHeight = 212;
-  static constexpr int kFrameWidth = 1;
   // Opacity after ApplyOverlay, out of 255.
   static constexpr int kOverlayAlpha = 180;
   static constexpr std::chrono::milliseconds kCollapseDelay{100};
@@ -151,6 +151,7 @@ class PanelWindowWin32 {
   std::unique_ptr<OneShotTimer> collapseTimer_;
   HBRUSH background_ = nullptr;
   HFONT labelFont_ = nullptr;  // the control font in bold
+  HWND owner_ = nullptr;       // the hidden owner that keeps the panel off the task bar
   HWND window_ = nullptr;
   HWND client_ = nullptr;
   bool shownOnce_ = false;

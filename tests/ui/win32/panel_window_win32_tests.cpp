@@ -85,33 +85,42 @@ class PanelWindowTest : public ::testing::Test {
   PanelWindowWin32 window_;
 };
 
-TEST_F(PanelWindowTest, IsAHiddenCentredToolWindowOfTheDesignSizeOpaqueAndNotOnTop) {
+TEST_F(PanelWindowTest, IsAHiddenCentredOwnedWindowOfTheDesignSizeOpaqueAndNotOnTop) {
   HWND panel = window_.Handle();
   EXPECT_EQ(ClassOf(panel), "QuillbrookPanel");
   EXPECT_EQ(TextOf(panel), "Quillbrook");
   EXPECT_EQ(FindWindowW(L"QuillbrookPanel", L"Quillbrook"), panel);
   EXPECT_FALSE(IsWindowVisible(panel));
-  EXPECT_FALSE(HasStyle(panel, WS_CAPTION)) << "no title bar";
-  EXPECT_FALSE(HasStyle(panel, WS_THICKFRAME)) << "no sizing border";
-  const LONG_PTR extended = GetWindowLongPtrW(panel, GWL_EXSTYLE);
-  EXPECT_NE(extended & WS_EX_TOOLWINDOW, 0) << "no task-bar button";
-  EXPECT_EQ(extended & (WS_EX_TOPMOST | WS_EX_LAYERED), 0);
+  // A thin border, no title bar, no sizing border, no boxes.
+  EXPECT_EQ(GetWindowLongPtrW(panel, GWL_STYLE) &
+                (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+            WS_BORDER);
+  // The system adds WS_EX_WINDOWEDGE to every window with a dialog frame, whatever it is asked.
+  EXPECT_EQ(GetWindowLongPtrW(panel, GWL_EXSTYLE) &
+                (WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_TOOLWINDOW |
+                 WS_EX_CLIENTEDGE | WS_EX_APPWINDOW),
+            WS_EX_DLGMODALFRAME);
+  // No task-bar button: owned by a tool window that is never shown.
+  HWND owner = GetWindow(panel, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_NE(GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  EXPECT_FALSE(IsWindowVisible(owner));
 
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   EXPECT_EQ(window_.OuterRect(),
             (WindowRect{(screenWidth - 127) / 2, (screenHeight - 220) / 2, 127, 220}));
-  // The controls lie inside the one-pixel frame.
+  // The controls' area is the whole client area inside the frame.
   EXPECT_EQ(GetParent(window_.ClientArea()), panel);
-  RECT panelClient{};
-  GetClientRect(panel, &panelClient);
-  MapWindowPoints(panel, HWND_DESKTOP, reinterpret_cast<POINT*>(&panelClient), 2);
-  RECT area{};
-  GetWindowRect(window_.ClientArea(), &area);
-  EXPECT_EQ(area.left - panelClient.left, 1);
-  EXPECT_EQ(area.top - panelClient.top, 1);
-  EXPECT_EQ(area.right - area.left, 125);
-  EXPECT_EQ(area.bottom - area.top, 218);
+  RECT inside{};
+  GetClientRect(panel, &inside);
+  EXPECT_GT(inside.right, 0);
+  EXPECT_LT(inside.right, 127) << "inside a frame";
+  const RECT area = PlaceIn(window_.ClientArea(), panel);
+  EXPECT_EQ(area.left, 0);
+  EXPECT_EQ(area.top, 0);
+  EXPECT_EQ(area.right, inside.right);
+  EXPECT_EQ(area.bottom, inside.bottom);
 }
 
 TEST_F(PanelWindowTest, OverlayPutsItOnTopAndSeeThrough) {
@@ -141,8 +150,10 @@ TEST_F(PanelWindowTest, EveryControlOfTheTableIsThereOfItsKindAtItsPlaceWithItsI
     EXPECT_EQ(place.top, layout.y);
     if (layout.kind == ControlKind::kInfoLink) {
       // Sized by its text, inside the frame.
+      RECT inside{};
+      GetClientRect(window_.ClientArea(), &inside);
       EXPECT_GT(place.right - place.left, 0);
-      EXPECT_LE(place.right, 125);
+      EXPECT_LE(place.right, inside.right);
       EXPECT_GT(place.bottom - place.top, 0);
     } else {
       EXPECT_EQ(place.right - place.left, layout.width);
@@ -180,7 +191,8 @@ TEST_F(PanelWindowTest, EveryControlOfTheTableIsThereOfItsKindAtItsPlaceWithItsI
         break;
       }
       case ControlKind::kInfoLink:
-        EXPECT_EQ(ClassOf(control), "SysLink");
+        EXPECT_EQ(ClassOf(control), "Static");
+        EXPECT_EQ(TextOf(control), "avrdudes.github.io");
         break;
     }
   }
@@ -236,9 +248,12 @@ TEST_F(PanelWindowTest, HeightsChangeOnlyAsTheOperationsSayKeepingLeftTopAndWidt
         EXPECT_EQ(after.top, before.top);
       }
       EXPECT_EQ(after.width, 127);
+      RECT inside{};
+      GetClientRect(window.Handle(), &inside);
       RECT area{};
       GetClientRect(window.ClientArea(), &area);
-      EXPECT_EQ(area.bottom, step.height - 2) << "the client area follows the frame";
+      EXPECT_EQ(area.bottom, inside.bottom) << "the controls' area follows the window";
+      EXPECT_GT(area.bottom, step.height - 10);
     }
   }
 }
@@ -312,18 +327,21 @@ TEST_F(PanelWindowTest, TheLinkTurnsGreyUnderThePointerAndAClickOpensThePage) {
     opened.push_back(address);
     return true;
   });
+  const HFONT resting = link.CurrentFont();
   EXPECT_EQ(link.TextColour(), InfoLinkWin32::kRestingColour);
   SendMessageW(link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
   EXPECT_EQ(link.TextColour(), InfoLinkWin32::kHoverColour);
+  LOGFONTW font{};
+  ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link.Handle(), WM_GETFONT, 0, 0)),
+                       sizeof(font), &font),
+            0);
+  EXPECT_TRUE(font.lfUnderline) << "underlined under the pointer";
   SendMessageW(link.Handle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(link.TextColour(), InfoLinkWin32::kRestingColour);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(link.Handle(), WM_GETFONT, 0, 0)), resting);
 
-  // As the link tells its parent of a click.
-  NMLINK click{};
-  click.hdr.hwndFrom = link.Handle();
-  click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(link.Handle()));
-  click.hdr.code = NM_CLICK;
-  SendMessageW(window_.ClientArea(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+  SendMessageW(link.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(link.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_THAT(opened, ElementsAre("https://avrdudes.github.io/avrdude/"));
 }
 
