@@ -1,7 +1,8 @@
 # panel.cmake: the program quillbrook.exe: the panel window, its controls, the views of the core
 # over them, the timers, the hand-over to the main thread, the claim on the settings file, the
-# close rules and wWinMain. The controls are children of a client-area child window of the panel
-# (the area inside its one-pixel frame), each with the id 1000 + its index in the control table.
+# close rules and wWinMain. The controls are children of a client-area child window of the panel,
+# which fills the panel's client area inside its frame, each with the id 1000 + its index in the
+# control table and placed at the table's client coordinates.
 enable_language(RC)
 
 # The buttons' pictures as BMP files for the resource compiler, from the PNGs of the assets. The
