@@ -76,8 +76,9 @@ finish() {
 
 trap 'for pid in "${background[@]}"; do kill -- "-$pid" 2>/dev/null || true; done' EXIT
 
+# Not beside the tests: what the fuzzers find depends on the runs they make in their time, and
+# beside the tests they made half as many.
 fuzz() {
-  echo "== fuzzing, both fuzzers at once for ${fuzz_seconds} s"
   CC=clang CXX=clang++ configure fuzz -DQUILLBROOK_FUZZ=ON -DQUILLBROOK_APP=OFF -DQUILLBROOK_TESTS=OFF
   cmake --build build/fuzz --target ini_fuzzer command_line_fuzzer
   local fuzzers=() fuzzer name work entry
@@ -99,8 +100,7 @@ fuzz() {
   done
 }
 
-fuzz_then_build_tsan() {
-  fuzz
+build_tsan() {
   echo "== ThreadSanitizer build of the threaded tests"
   configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
   cmake --build build/tsan --target quillbrook_threaded_tests
@@ -122,15 +122,18 @@ build_optimised() {
   cmake --build build/ci --target quillbrook check-format
 }
 
+stage "fuzzing, both fuzzers at once for ${fuzz_seconds} s"
+fuzz
+
 stage "AddressSanitizer + UBSan build, warnings as errors"
 configure asan -DQUILLBROOK_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/asan
 
-stage "AddressSanitizer + UBSan: every test; beside them the fuzzers, then the ThreadSanitizer build"
-in_background fuzz-tsan-build fuzz_then_build_tsan
+stage "AddressSanitizer + UBSan: every test; beside them the ThreadSanitizer build"
+in_background tsan-build build_tsan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" run_ctest asan
-finish fuzz-tsan-build
+finish tsan-build
 
 stage "ThreadSanitizer: the threaded tests; beside them the Windows build"
 in_background windows-build build_windows
