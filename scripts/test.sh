@@ -3,6 +3,10 @@
 # short run, the whole suite under AddressSanitizer + UBSan with warnings as errors, the threaded
 # tests under ThreadSanitizer, the core and its tests built for Windows and run under Wine, and the
 # optimised program with warnings as errors and the format check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
+#
+# The tests spend much of their time waiting on real processes, so the next builds run beside them,
+# at the lowest priority so that the tests' own processes come first. Such a background step writes
+# build/LOG.log, printed whole when the run waits for it, so that each stage still reads as one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -42,42 +46,103 @@ run_ctest() {
   fi
 }
 
-stage "fuzzing, both fuzzers at once for ${fuzz_seconds} s"
-CC=clang CXX=clang++ configure fuzz -DQUILLBROOK_FUZZ=ON -DQUILLBROOK_APP=OFF -DQUILLBROOK_TESTS=OFF
-cmake --build build/fuzz --target ini_fuzzer command_line_fuzzer
-fuzzers=()
-for fuzzer in build/fuzz/fuzz/*_fuzzer; do
-  name=$(basename "$fuzzer" _fuzzer)
-  work="build/fuzz/corpus-$name"
-  rm -rf "$work" && mkdir -p "$work"
-  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" >"build/fuzz/$name.log" 2>&1 &
-  fuzzers+=("$!:$name")
-done
-for entry in "${fuzzers[@]}"; do
-  if ! wait "${entry%%:*}"; then
-    tail -n 40 "build/fuzz/${entry#*:}.log"
-    echo "FAILED: fuzzer ${entry#*:}" >&2
+# in_background NAME COMMAND...: runs COMMAND (a function of this script too) at the lowest
+# priority, its output in build/NAME.log; finish NAME waits for it, prints that log and ends the
+# run, naming the step, when it failed. Each runs in a process group of its own, so that a run that
+# ends early ends it with everything it started.
+declare -A background=()
+mkdir -p build
+in_background() {
+  local name=$1
+  shift
+  set -m
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    "$@"
+  ) >"build/$name.log" 2>&1 &
+  set +m
+  background[$name]=$!
+}
+finish() {
+  local name=$1 status=0
+  wait "${background[$name]}" || status=$?
+  unset "background[$name]"
+  cat "build/$name.log"
+  if [ "$status" != 0 ]; then
+    echo "FAILED: $name (exit status $status; its output above, in build/$name.log)" >&2
     exit 1
   fi
-  tail -n 1 "build/fuzz/${entry#*:}.log"
-done
+}
 
-stage "AddressSanitizer + UBSan, warnings as errors: every test"
+trap 'for pid in "${background[@]}"; do kill -- "-$pid" 2>/dev/null || true; done' EXIT
+
+# Not beside the tests: what the fuzzers find depends on the runs they make in their time, and
+# beside the tests they made half as many.
+fuzz() {
+  CC=clang CXX=clang++ configure fuzz -DQUILLBROOK_FUZZ=ON -DQUILLBROOK_APP=OFF -DQUILLBROOK_TESTS=OFF
+  cmake --build build/fuzz --target ini_fuzzer command_line_fuzzer
+  local fuzzers=() fuzzer name work entry
+  for fuzzer in build/fuzz/fuzz/*_fuzzer; do
+    name=$(basename "$fuzzer" _fuzzer)
+    work="build/fuzz/corpus-$name"
+    rm -rf "$work" && mkdir -p "$work"
+    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" >"build/fuzz/$name.log" 2>&1 &
+    fuzzers+=("$!:$name")
+  done
+  for entry in "${fuzzers[@]}"; do
+    if ! wait "${entry%%:*}"; then
+      tail -n 40 "build/fuzz/${entry#*:}.log"
+      echo "FAILED: fuzzer ${entry#*:}" >&2
+      return 1
+    fi
+    tail -n 1 "build/fuzz/${entry#*:}.log"
+  done
+}
+
+build_tsan() {
+  echo "== ThreadSanitizer build of the threaded tests"
+  configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+  cmake --build build/tsan --target quillbrook_threaded_tests
+}
+
+# Nothing reads the Windows build's debug information: the preset keeps line tables alone.
+build_windows() {
+  echo "== Windows build: the core and its tests cross-built with mingw-w64"
+  cmake --preset windows-cross >/dev/null
+  cmake --build build/windows
+}
+
+# What this build checks that no other does: the Linux program and its Qt front end compiled with
+# the optimiser, whose analyses give warnings of their own. Debug information adds nothing to that.
+build_optimised() {
+  echo "== optimised program, warnings as errors; format"
+  configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DQUILLBROOK_TESTS=OFF
+  cmake --build build/ci --target quillbrook check-format
+}
+
+stage "fuzzing, both fuzzers at once for ${fuzz_seconds} s"
+fuzz
+
+stage "AddressSanitizer + UBSan build, warnings as errors"
 configure asan -DQUILLBROOK_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/asan
+
+stage "AddressSanitizer + UBSan: every test; beside them the ThreadSanitizer build"
+in_background tsan-build build_tsan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" run_ctest asan
+finish tsan-build
 
-stage "ThreadSanitizer: the threaded tests"
-configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
-cmake --build build/tsan --target quillbrook_threaded_tests
+stage "ThreadSanitizer: the threaded tests; beside them the Windows build"
+in_background windows-build build_windows
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   run_ctest tsan -L threaded
+finish windows-build
 
-stage "Windows: the core and its tests cross-built with mingw-w64, run under Wine"
-cmake --preset windows-cross >/dev/null
-cmake --build build/windows
+stage "Windows: the core's tests run under Wine; beside them the optimised build"
+in_background optimised-build build_optimised
 # A prefix of the build's own; its server is started once, with the prefix made beforehand, or
 # every test would pay several seconds for both.
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
@@ -88,9 +153,6 @@ windows_status=0
 run_ctest windows || windows_status=$?
 wineserver -k
 [ "$windows_status" = 0 ]
-
-stage "optimised program, warnings as errors; format"
-configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBROOK_TESTS=OFF
-cmake --build build/ci --target quillbrook check-format
+finish optimised-build
 
 stage "every test passed"
