@@ -3,6 +3,7 @@ top-level X window Wine made for it, its properties, its place, and its pixels a
 the program and as shown on the screen."""
 
 from Xlib import X, Xatom, display as xdisplay
+from Xlib.protocol import event
 
 
 class X11Windows:
@@ -67,3 +68,11 @@ class X11Windows:
         window.configure(stack_mode=X.Below)
         self.display.sync()
         return window
+
+    def send_delete(self, window):
+        """What a window manager sends for the close command: WM_DELETE_WINDOW."""
+        message = event.ClientMessage(
+            window=window, client_type=self.atom("WM_PROTOCOLS"),
+            data=(32, [self.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=0)
+        self.display.flush()
