@@ -61,6 +61,7 @@ class WindowWalk:
 
     def __init__(self, output):
         self.children = []
+        self.tips = {}  # control id: the text of its tooltip
         for line in output.splitlines():
             fields = [_unescaped(field) for field in line.split("\t")]
             if fields[0] == "window":
@@ -70,6 +71,12 @@ class WindowWalk:
                 self.style, self.ex_style = int(fields[11], 16), int(fields[12], 16)
             elif fields[0] == "child":
                 self.children.append(ChildWindow(fields[1:]))
+            elif fields[0] == "tip":
+                self.tips[int(fields[1])] = fields[2]
+
+    def hint(self, index):
+        """The tooltip text of control `index`; None when it has no tip."""
+        return self.tips.get(FIRST_CONTROL_ID + index)
 
     def control(self, index):
         """The child whose id says it is control `index` of the table; None when there is none."""
@@ -172,13 +179,16 @@ def read_ini(path):
     """{section: {key: value}} of a settings file, as the program wrote it."""
     sections = {}
     current = None
-    with open(path, encoding="utf-8", errors="replace") as file:
-        for line in file.read().splitlines():
-            line = line.strip()
-            if line.startswith("[") and line.endswith("]"):
-                current = sections.setdefault(line[1:-1], {})
-            elif "=" in line and current is not None:
-                key, value = line.split("=", 1)
-                current[key] = value
+    with open(path, "rb") as file:
+        data = file.read()
+    # As the program keeps a file: plain UTF-8, or behind the byte-order mark it was saved with.
+    encoding = "utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8-sig"
+    for line in data.decode(encoding, errors="replace").splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line[1:-1], {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current[key] = value
     return sections
 
