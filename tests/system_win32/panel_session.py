@@ -88,11 +88,12 @@ class PanelSession(WineSession):
     def __init__(self, name, copy_program=True):
         """With copy_program, the built program and avrdude are copied into a folder of their own
         on C:, outside Program Files, as a portable program is unpacked."""
+        files = program_files()
         super().__init__(name)
         self.program_dir = os.path.join(self.drive_c, "Quillbrook portable")
         if copy_program:
             os.makedirs(self.program_dir)
-            for path in program_files():
+            for path in files:
                 shutil.copy2(path, self.program_dir)
         self.program = os.path.join(self.program_dir, "quillbrook.exe")
         self.settings_path = os.path.join(self.program_dir, "quillbrook.ini")
