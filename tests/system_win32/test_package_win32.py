@@ -56,7 +56,7 @@ class WindowsPackageTest(unittest.TestCase):
                                   "Start Menu", "Programs", "Quillbrook")
         self.assertIn("Quillbrook.lnk", os.listdir(start_menu))
         with open(os.path.join(installed, "licences", "SOURCE.avrdude.txt")) as note:
-            self.assertRegex(note.read(), r"source package\s+avrdude, version \S+-\S+")
+            self.assertRegex(note.read(), r"source\s+package\s+avrdude,\s+version\s+\S+-\S+")
 
         # Wine lets the program write in Program Files, as Windows lets an administrator; it
         # keeps its settings in the user's %APPDATA% all the same.
