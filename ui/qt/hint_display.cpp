@@ -13,9 +13,6 @@ namespace quillbrook {
 
 namespace {
 
-// Below the pointer's hot spot by the height of a usual arrow pointer, as the desktop's tips sit.
-constexpr QPoint kOffsetFromPointer{0, 20};
-
 std::unique_ptr<QLabel> MakeTipWindow() {
   auto tip = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
   tip->setTextFormat(Qt::PlainText);
@@ -36,90 +33,68 @@ std::unique_ptr<QLabel> MakeTipWindow() {
   return tip;
 }
 
+ScreenPoint ScreenPointOf(const QPointF& position) {
+  const QPoint point = position.toPoint();
+  return {point.x(), point.y()};
+}
+
 }  // namespace
 
 HintDisplay::HintDisplay(TimerFactory& timers, QObject* parent)
-    : QObject(parent),
-      tip_(MakeTipWindow()),
-      restTimer_(timers.CreateTimer(kRestDelay, [this] { ShowTip(); })),
-      showTimer_(timers.CreateTimer(kShowTime, [this] {
-        if (hovered_) {
-          Retire(hovered_);
-        }
-      })) {}
+    : QObject(parent), tip_(MakeTipWindow()), rules_(timers, *this) {}
 
 HintDisplay::~HintDisplay() = default;
 
 void HintDisplay::AddTip(QWidget* control, const QString& text) {
-  if (control == nullptr || hints_.contains(control)) {
+  if (control == nullptr || rules_.HasTip(control)) {
     return;
   }
-  hints_.insert(control, text);
+  rules_.AddTip(control, text.toStdString());
   // The pointer must be seen resting, which needs its moves without a button held.
   control->setMouseTracking(true);
   control->installEventFilter(this);
-  connect(control, &QObject::destroyed, this, [this, control] {
-    hints_.remove(control);
-    if (hovered_ == nullptr || hovered_ == control) {
-      restTimer_->Stop();
-      showTimer_->Stop();
-      HideTip();
-    }
-  });
+  connect(control, &QObject::destroyed, this, [this, control] { rules_.Forget(control); });
 }
 
 bool HintDisplay::HasTip(const QWidget* control) const {
-  return hints_.contains(control);
+  return rules_.HasTip(control);
 }
 
 QString HintDisplay::Hint(const QWidget* control) const {
-  return hints_.value(control);
+  return QString::fromStdString(rules_.Hint(control));
 }
 
 bool HintDisplay::SetHint(const QWidget* control, const QString& text) {
-  const auto found = hints_.find(control);
-  if (found == hints_.end()) {
-    return false;
-  }
-  *found = text;
-  if (IsShown() && hovered_ == control) {
-    if (text.isEmpty()) {
-      HideTip();
-    } else {
-      SetTipText(text);
-    }
-  }
-  return true;
-}
-
-void HintDisplay::SetTipText(const QString& text) {
-  tip_->setText(text);
-  // Also its window's name, which the desktop's accessibility tools and window lists read.
-  tip_->setWindowTitle(text);
-  tip_->adjustSize();
+  return rules_.SetHint(control, text.toStdString());
 }
 
 bool HintDisplay::IsShown() const {
-  return tip_->isVisible();
+  return rules_.IsShown();
+}
+
+const QWidget* HintDisplay::ShownFor() const {
+  return static_cast<const QWidget*>(rules_.ShownFor());
 }
 
 bool HintDisplay::eventFilter(QObject* watched, QEvent* event) {
   auto* control = qobject_cast<QWidget*>(watched);
-  if (control != nullptr && hints_.contains(control)) {
+  if (control != nullptr && rules_.HasTip(control)) {
     switch (event->type()) {
       case QEvent::Enter:
-        PointerEntered(control, static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
+        rules_.PointerEntered(control,
+                              ScreenPointOf(static_cast<QEnterEvent*>(event)->globalPosition()));
         break;
       case QEvent::MouseMove:
-        PointerMoved(control, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        rules_.PointerMoved(control,
+                            ScreenPointOf(static_cast<QMouseEvent*>(event)->globalPosition()));
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
-        Retire(control);
+        rules_.ButtonPressed(control);
         break;
       case QEvent::Leave:
       case QEvent::Hide:
-        PointerGone(control);
+        rules_.PointerGone(control);
         break;
       default:
         break;
@@ -129,81 +104,36 @@ bool HintDisplay::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void HintDisplay::PointerEntered(QWidget* control, const QPoint& globalPos) {
-  if (hovered_ != control) {
-    HideTip();
-    showTimer_->Stop();
-    hovered_ = control;
-    retired_ = false;
-  }
-  pointer_ = globalPos;
-  restTimer_->Stop();
-  if (!retired_ && !IsShown()) {
-    restTimer_->Start();
-  }
-}
-
-void HintDisplay::PointerMoved(QWidget* control, const QPoint& globalPos) {
-  if (hovered_ != control) {
-    // A move without an enter before it: the pointer was already there when the tip was added.
-    PointerEntered(control, globalPos);
-    return;
-  }
-  pointer_ = globalPos;
-  // The pointer has not rested yet: the countdown starts over.
-  if (!retired_ && !IsShown()) {
-    restTimer_->Stop();
-    restTimer_->Start();
-  }
-}
-
-void HintDisplay::PointerGone(QWidget* control) {
-  if (hovered_ != control) {
-    return;
-  }
-  restTimer_->Stop();
-  showTimer_->Stop();
-  HideTip();
-  hovered_ = nullptr;
-  retired_ = false;
-}
-
-void HintDisplay::Retire(QWidget* control) {
-  if (hovered_ != control) {
-    return;
-  }
-  restTimer_->Stop();
-  showTimer_->Stop();
-  HideTip();
-  retired_ = true;
-}
-
-void HintDisplay::ShowTip() {
-  if (!hovered_ || !hovered_->isVisible()) {
-    return;
-  }
-  const QString text = hints_.value(hovered_);
-  if (text.isEmpty()) {
-    return;
-  }
-  SetTipText(text);
-  QPoint place = pointer_ + kOffsetFromPointer;
-  if (const QScreen* screen = QGuiApplication::screenAt(pointer_)) {
+void HintDisplay::Show(HintControl /*control*/, const std::string& text, ScreenPoint pointer) {
+  SetText(text);
+  const QPoint at(pointer.x, pointer.y);
+  QPoint place = at + QPoint(0, 20);
+  if (const QScreen* screen = QGuiApplication::screenAt(at)) {
     // Kept on the screen the pointer is on.
     const QRect area = screen->availableGeometry();
-    place.setX(qBound(area.left(), place.x(), qMax(area.left(), area.right() - tip_->width() + 1)));
-    if (place.y() + tip_->height() > area.bottom() + 1) {
-      place.setY(pointer_.y() - tip_->height() - 1);
-    }
+    const ScreenPoint placed = TipPlace(pointer, tip_->width(), tip_->height(),
+                                        {area.x(), area.y(), area.width(), area.height()});
+    place = QPoint(placed.x, placed.y);
   }
   tip_->move(place);
   tip_->show();
   tip_->raise();
-  showTimer_->Start();
 }
 
-void HintDisplay::HideTip() {
+void HintDisplay::SetText(const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  tip_->setText(shown);
+  // Also its window's name, which the desktop's accessibility tools and window lists read.
+  tip_->setWindowTitle(shown);
+  tip_->adjustSize();
+}
+
+void HintDisplay::Hide() {
   tip_->hide();
+}
+
+bool HintDisplay::IsVisible(HintControl control) const {
+  return static_cast<const QWidget*>(control)->isVisible();
 }
 
 }  // namespace quillbrook

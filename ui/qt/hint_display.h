@@ -4,32 +4,29 @@
 #include <chrono>
 #include <memory>
 
-#include <QHash>
 #include <QObject>
-#include <QPoint>
-#include <QPointer>
 #include <QString>
 
 #include "base/one_shot_timer.h"
+#include "ui/hint_rules.h"
 
 class QLabel;
 class QWidget;
 
 namespace quillbrook {
 
-// One tip window serves every control that was given a tooltip. The tip appears once the pointer
-// has rested on the control for kRestDelay, below the pointer, and goes away after kShowTime, when
-// the pointer leaves, when a mouse button is pressed on the control or when the control is hidden;
-// after going away on its own or for a press it waits for the pointer to leave and come back.
-// Its text is plain (an ampersand is shown as typed), never wrapped, in the hint font, black on
-// white with no margins. Qt's own QToolTip fixes its delays, margins and wrapping for the whole
-// application, so it cannot give these.
-class HintDisplay : public QObject {
+// One tip window serves every control that was given a tooltip, on the rules of ui/hint_rules.h:
+// it appears once the pointer has rested on the control for kRestDelay, below the pointer, and
+// goes away after kShowTime, when the pointer leaves, when a mouse button is pressed on the
+// control or when the control is hidden. Its text is plain (an ampersand is shown as typed), never
+// wrapped, in the hint font, black on white with no margins. Qt's own QToolTip fixes its delays,
+// margins and wrapping for the whole application, so it cannot give these.
+class HintDisplay : public QObject, private HintSurface {
   Q_OBJECT
 
  public:
-  static constexpr std::chrono::milliseconds kRestDelay{500};
-  static constexpr std::chrono::milliseconds kShowTime{5000};
+  static constexpr std::chrono::milliseconds kRestDelay = HintRules::kRestDelay;
+  static constexpr std::chrono::milliseconds kShowTime = HintRules::kShowTime;
 
   explicit HintDisplay(TimerFactory& timers, QObject* parent = nullptr);
   ~HintDisplay() override;
@@ -45,29 +42,20 @@ class HintDisplay : public QObject {
   bool SetHint(const QWidget* control, const QString& text);
 
   bool IsShown() const;
-  const QWidget* ShownFor() const { return IsShown() ? hovered_.data() : nullptr; }
+  const QWidget* ShownFor() const;
   const QLabel& TipWindow() const { return *tip_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void PointerEntered(QWidget* control, const QPoint& globalPos);
-  void PointerMoved(QWidget* control, const QPoint& globalPos);
-  void PointerGone(QWidget* control);
-  void Retire(QWidget* control);
-  void ShowTip();
-  void SetTipText(const QString& text);
-  void HideTip();
+  void Show(HintControl control, const std::string& text, ScreenPoint pointer) override;
+  void SetText(const std::string& text) override;
+  void Hide() override;
+  bool IsVisible(HintControl control) const override;
 
-  QHash<const QWidget*, QString> hints_;
-  QPointer<QWidget> hovered_;
-  // The tip went away on its own or for a click; it waits for the pointer to leave.
-  bool retired_ = false;
-  QPoint pointer_;
   std::unique_ptr<QLabel> tip_;
-  std::unique_ptr<OneShotTimer> restTimer_;
-  std::unique_ptr<OneShotTimer> showTimer_;
+  HintRules rules_;
 };
 
 }  // namespace quillbrook

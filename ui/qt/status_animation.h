@@ -4,12 +4,13 @@
 #include <QImage>
 
 #include <array>
-#include <map>
-#include <memory>
+#include <chrono>
 #include <vector>
 
 #include "base/one_shot_timer.h"
 #include "flash/flash_state.h"
+#include "ui/frame_player.h"
+#include "ui/status_frame.h"
 
 namespace quillbrook {
 
@@ -17,7 +18,7 @@ class MainWindow;
 
 class StatusAnimation : public StatusIndicatorView {
  public:
-  static constexpr int kSize = 50;
+  static constexpr int kSize = StatusFrame::kSize;
 
   // The frame steps run on `timers`, which must outlive the animation.
   StatusAnimation(MainWindow& window, TimerFactory& timers);
@@ -30,22 +31,16 @@ class StatusAnimation : public StatusIndicatorView {
  private:
   struct Frame {
     QImage image;  // composed as the file's disposal rules say, on white, kSize x kSize
-    int delayMs;
+    std::chrono::milliseconds delay;
   };
 
   const std::vector<Frame>& FramesOf(FlashState state);
-  void ShowFrame(std::size_t index);
-  void ShowNextFrame();
 
   MainWindow& window_;
-  TimerFactory& timers_;
   // Each picture is decoded once, at its first show; they are a few kilobytes each.
   std::array<std::vector<Frame>, 5> frames_;
   const std::vector<Frame>* playing_ = nullptr;
-  std::size_t current_ = 0;
-  // One timer per frame delay in use; a step is pending on at most one of them.
-  std::map<int, std::unique_ptr<OneShotTimer>> frameTimers_;
-  OneShotTimer* pendingStep_ = nullptr;
+  FramePlayer player_;
 };
 
 }  // namespace quillbrook

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/progress_mark.h"
+
 namespace quillbrook {
 
 StatusPicture::StatusPicture(QWidget* parent) : QWidget(parent) {
@@ -11,15 +13,13 @@ StatusPicture::StatusPicture(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-const QColor StatusPicture::kProgressColour(0, 102, 204);
-
 void StatusPicture::ShowFrame(const QImage& frame) {
   frame_ = frame;
   update();
 }
 
 void StatusPicture::ShowProgress(int percent) {
-  const int clamped = percent < 0 ? -1 : qMin(percent, 100);
+  const int clamped = ClampedProgress(percent);
   if (clamped != progress_) {
     progress_ = clamped;
     update();
@@ -35,8 +35,8 @@ void StatusPicture::paintEvent(QPaintEvent* /*event*/) {
   if (progress_ >= 0) {
     const int track = width() - kProgressLeft;
     painter.fillRect(kProgressLeft, kProgressTop, track, kProgressHeight, Qt::white);
-    painter.fillRect(kProgressLeft, kProgressTop, track * progress_ / 100, kProgressHeight,
-                     kProgressColour);
+    painter.fillRect(kProgressLeft, kProgressTop, ProgressFill(progress_, track), kProgressHeight,
+                     QColor(QRgb(kProgressColour)));
   }
 }
 

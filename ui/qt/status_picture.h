@@ -19,15 +19,9 @@ class StatusPicture : public QWidget {
   const QImage& Frame() const { return frame_; }
 
   // A thin bar along the visible bottom edge, `percent` (0 to 100) of its width, over the frame;
-  // a negative value removes it.
+  // a negative value removes it. Its place and colour are those of ui/progress_mark.h.
   void ShowProgress(int percent);
   int Progress() const { return progress_; }
-  static const QColor kProgressColour;
-  // The bar's rows, in the picture's own coordinates (its top and left two pixels lie outside the
-  // window's client area).
-  static constexpr int kProgressTop = 44;
-  static constexpr int kProgressHeight = 3;
-  static constexpr int kProgressLeft = 2;
 
  signals:
   void clicked();

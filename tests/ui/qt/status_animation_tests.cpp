@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/virtual_clock.h"
+#include "ui/progress_mark.h"
 #include "ui/qt/hint_display.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/status_picture.h"
@@ -96,10 +97,10 @@ TEST_F(StatusAnimationTest, ProgressLaysAGrowingMarkOverThePictureUntilTheNextSt
   animation_.ShowStatusPicture(FlashState::kFlashing);
   const auto markLength = [&] {
     const QImage shown = picture.grab().toImage();
-    const int row = StatusPicture::kProgressTop + 1;
+    const int row = kProgressTop + 1;
     int length = 0;
     for (int x = 0; x < shown.width(); ++x) {
-      length += shown.pixelColor(x, row) == StatusPicture::kProgressColour ? 1 : 0;
+      length += shown.pixelColor(x, row) == QColor(QRgb(kProgressColour)) ? 1 : 0;
     }
     return length;
   };
@@ -109,7 +110,7 @@ TEST_F(StatusAnimationTest, ProgressLaysAGrowingMarkOverThePictureUntilTheNextSt
   animation_.ShowProgress(100);
   const int whole = markLength();
   EXPECT_GT(quarter, 0);
-  EXPECT_EQ(whole, StatusAnimation::kSize - StatusPicture::kProgressLeft);
+  EXPECT_EQ(whole, StatusAnimation::kSize - kProgressLeft);
   EXPECT_NEAR(quarter, whole / 4, 1);
   // It follows the animation's frames, and the next state takes it away.
   clock_.Advance(400ms);
