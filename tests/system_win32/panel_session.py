@@ -162,12 +162,29 @@ class PanelSession(WineSession):
         y = control.y + (control.height // 2 if dy is None else dy)
         return walk.client_left + x, walk.client_top + y
 
+    # No --sync: it waits for the pointer to move, which it does not when it is there already.
+    # The X server takes the move and the click in order all the same.
     def click(self, point, button=1):
-        self.run_tool("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
-        self.run_tool("xdotool", "click", str(button))
+        self.run_tool("xdotool", "mousemove", str(point[0]), str(point[1]), "click", str(button))
+        self.last_click = point
+
+    def click_control(self, walk, index):
+        """A click inside control `index`, a few pixels away from the last click: two clicks at
+        one spot within the double-click time are a double click, which Windows reports to an
+        owner-drawn button as BN_DOUBLECLICKED, not as a second click."""
+        control = walk.control(index)
+        if control is None:
+            raise AssertionError(f"no control {index} in {walk.children}")
+        last = getattr(self, "last_click", None)
+        for fraction in (2, 4, 4 / 3):
+            point = self.client_point(walk, index, int(control.width / fraction),
+                                      int(control.height / fraction))
+            if last is None or max(abs(point[0] - last[0]), abs(point[1] - last[1])) > 4:
+                break
+        self.click(point)
 
     def move_pointer(self, point):
-        self.run_tool("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
+        self.run_tool("xdotool", "mousemove", str(point[0]), str(point[1]))
 
     def type_text(self, text):
         self.run_tool("xdotool", "type", "--delay", "40", text)

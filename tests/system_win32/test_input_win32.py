@@ -61,7 +61,7 @@ class InputTest(unittest.TestCase):
         self.walk = self.session.wait_walk(lambda w: w.height == COLLAPSED, what="collapsed")
 
     def click(self, name, walk=None):
-        self.session.click(self.session.client_point(walk or self.session.walk(), control(name)))
+        self.session.click_control(walk or self.session.walk(), control(name))
 
     def set_height(self, height):
         self.click("OptionsButton")
@@ -113,6 +113,8 @@ class InputTest(unittest.TestCase):
         walk = self.expanded()
         path = "C:\\firmware dir\\blink.hex"
         self.click("HexPathEdit", walk)
+        # Whatever the field holds is selected first, and the typing replaces it.
+        self.session.key("End", "shift+Home")
         self.session.type_text(path)
         self.wait_setting("Sim", "hex_file_path", path)
         edit = self.session.walk().control(control("HexPathEdit"))

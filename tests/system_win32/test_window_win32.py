@@ -66,7 +66,7 @@ class WindowTest(unittest.TestCase):
 
     def toggle_options(self, height):
         session = self.session
-        session.click(session.client_point(session.walk(), BY_NAME["OptionsButton"].index))
+        session.click_control(session.walk(), BY_NAME["OptionsButton"].index)
         return session.wait_walk(lambda w: w.height == height, what=f"the height {height}")
 
     def test_stays_on_top_off_the_task_bar_and_see_through(self):
