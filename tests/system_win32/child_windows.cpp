@@ -10,8 +10,9 @@
 //          <text>
 // The window's rectangle and its client area's origin are in screen coordinates, a child's in the
 // client coordinates of the top-level window; styles in hex; visible is IsWindowVisible (1/0);
-// items is a combo box's number of items, -1 for every other class. Then the tips of the
-// program's tooltip windows, shown or not:
+// items is a combo box's number of items, -1 for every other class. After a combo box, its items:
+//   item   <control id> <text>
+// Then the tips of the program's tooltip windows, shown or not:
 //   tip    <control id> <text>
 // The status is 0 when the window was found, 1 when not.
 #include <windows.h>
@@ -88,6 +89,29 @@ long ItemCount(HWND window, const std::string& className) {
   return static_cast<long>(count);
 }
 
+// A combo box's items, each asked for with CB_GETLBTEXT, which the system carries across processes
+// as it does WM_GETTEXT.
+void PrintItems(HWND combo, long count) {
+  for (long i = 0; i < count; ++i) {
+    DWORD_PTR length = 0;
+    if (::SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0, SMTO_ABORTIFHUNG,
+                              kAnswerTimeoutMs, &length) == 0 ||
+        static_cast<LRESULT>(length) == CB_ERR) {
+      continue;
+    }
+    std::vector<wchar_t> text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (::SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                              reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                              kAnswerTimeoutMs, &copied) == 0 ||
+        static_cast<LRESULT>(copied) == CB_ERR) {
+      continue;
+    }
+    std::printf("item\t%d\t%s\n", ::GetDlgCtrlID(combo),
+                Escaped(quillbrook::Utf8FromWide(std::wstring_view(text.data(), copied))).c_str());
+  }
+}
+
 struct Walk {
   HWND top;
 };
@@ -107,6 +131,7 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM context) {
               static_cast<unsigned long>(::GetWindowLongW(child, GWL_EXSTYLE)),
               ::IsWindowVisible(child) ? 1 : 0, ItemCount(child, className),
               Escaped(TextOf(child)).c_str());
+  PrintItems(child, ItemCount(child, className));
   return TRUE;
 }
 

@@ -85,11 +85,12 @@ class WindowWalk:
 
 
 class PanelSession(WineSession):
-    def __init__(self, name, copy_program=True):
+    def __init__(self, name, copy_program=True, com_ports=None):
         """With copy_program, the built program and avrdude are copied into a folder of their own
-        on C:, outside Program Files, as a portable program is unpacked."""
+        on C:, outside Program Files, as a portable program is unpacked. com_ports as for
+        WineSession."""
         files = program_files()
-        super().__init__(name)
+        super().__init__(name, com_ports=com_ports)
         self.program_dir = os.path.join(self.drive_c, "Quillbrook portable")
         if copy_program:
             os.makedirs(self.program_dir)

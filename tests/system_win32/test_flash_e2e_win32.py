@@ -6,6 +6,8 @@ ends in "Failed" with its reason."""
 
 import os
 import random
+import shutil
+import tempfile
 import time
 import unittest
 
@@ -33,11 +35,13 @@ def names(states):
 
 class FlashEndToEndWindowsTest(unittest.TestCase):
     def setUp(self):
-        self.session = PanelSession("flash")
-        self.addCleanup(self.session.close)
-        self.board = BoardProcess(self.session.root)
+        # The board first: the session's Windows is told of its port before it starts.
+        board_dir = tempfile.mkdtemp(prefix="quillbrook-win32-board-")
+        self.addCleanup(shutil.rmtree, board_dir, ignore_errors=True)
+        self.board = BoardProcess(board_dir)
         self.addCleanup(self.stop_board)
-        self.session.map_com_port(BOARD_COM, self.board.device)
+        self.session = PanelSession("flash", com_ports={BOARD_COM: self.board.device})
+        self.addCleanup(self.session.close)
         firmware_dir = os.path.join(self.session.drive_c, "firmware")
         os.makedirs(firmware_dir)
         self.hex_path = os.path.join(firmware_dir, "blink.hex")

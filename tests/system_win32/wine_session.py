@@ -71,6 +71,28 @@ def copy_prefix(template, prefix):
             shutil.copy2(os.path.join(template, name), path)
 
 
+def map_com_ports(prefix, ports):
+    """Makes each COM port of `ports` lead to its device (a pseudo-terminal) in a prefix whose
+    server has not started. A link in dosdevices would do for opening the port, but the system
+    lists a port (QueryDosDevice) only once Wine's mount manager has made it a device, which it
+    does at its start from HKLM\\Software\\Wine\\Ports; so the ports go into that key, written
+    into the registry file before the server reads it."""
+    if not ports:
+        return
+    path = os.path.join(prefix, "system.reg")
+    with open(path, encoding="utf-8") as file:
+        registry = file.read()
+    key = "\n[Software\\\\Wine\\\\Ports] "
+    start = registry.index(key) + len(key)
+    # After the key's line and its "#time=" line, if it has one.
+    end = registry.index("\n", start) + 1
+    if registry.startswith("#time=", end):
+        end = registry.index("\n", end) + 1
+    values = "".join(f'"{name}"="{device}"\n' for name, device in ports.items())
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(registry[:end] + values + registry[end:])
+
+
 def windows_path(path):
     """The Windows name of a file of this machine: Wine's Z: drive is the root directory."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -79,7 +101,8 @@ def windows_path(path):
 class WineSession:
     """A display, a prefix copied from the template and its wine server, for one test."""
 
-    def __init__(self, name, template=None):
+    def __init__(self, name, template=None, com_ports=None):
+        """com_ports: {"COM201": "/dev/pts/5", ...}, the serial ports of the session's Windows."""
         template = template or os.environ["QUILLBROOK_WINE_TEMPLATE"]
         if not os.path.exists(os.path.join(template, READY_MARK)):
             raise RuntimeError(f"no template prefix in {template}: run "
@@ -90,6 +113,7 @@ class WineSession:
         self.display = None
         try:
             copy_prefix(template, self.prefix)
+            map_com_ports(self.prefix, com_ports or {})
             self.display = XvfbDisplay()
             self.env = wine_environment(self.prefix, self.display.name)
             # One server for the whole session: each program would otherwise start its own.
@@ -133,15 +157,6 @@ class WineSession:
         process.log.flush()
         process.log.seek(0)
         return process.log.read()
-
-    def map_com_port(self, name, device):
-        """Makes COM port `name` (e.g. COM201) lead to `device`, a pseudo-terminal. Wine resolves
-        COMn through a link of that name in the prefix's dosdevices, looked up at each open and
-        each QueryDosDevice, so the link alone maps it; no restart of the server is needed."""
-        link = os.path.join(self.prefix, "dosdevices", name.lower())
-        if os.path.lexists(link):
-            os.remove(link)
-        os.symlink(device, link)
 
     def x_environment(self):
         """The environment for X tools on the session's display."""
