@@ -12,12 +12,10 @@
 // client coordinates of the top-level window; styles in hex; visible is IsWindowVisible (1/0);
 // items is a combo box's number of items, -1 for every other class. After a combo box, its items:
 //   item   <control id> <text>
-// Then the tips of the program's tooltip windows, shown or not:
-//   tip    <control id> <text>
+// Then the program's other top-level windows, shown or not (a hint's window has its text):
+//   popup  <class> <visible> <text>
 // The status is 0 when the window was found, 1 when not.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -135,84 +133,19 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM context) {
   return TRUE;
 }
 
-// A tooltip keeps its texts in its own process: they are asked for into memory lent there, and
-// read back from it.
-class RemoteBuffer {
- public:
-  RemoteBuffer(HANDLE process, SIZE_T size)
-      : process_(process),
-        address_(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
-  ~RemoteBuffer() {
-    if (address_ != nullptr) {
-      ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-    }
-  }
-  RemoteBuffer(const RemoteBuffer&) = delete;
-  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-  char* Address() const { return static_cast<char*>(address_); }
-  bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
-    return ::WriteProcessMemory(process_, Address() + offset, data, size, nullptr) != 0;
-  }
-  bool Read(SIZE_T offset, void* data, SIZE_T size) const {
-    return ::ReadProcessMemory(process_, Address() + offset, data, size, nullptr) != 0;
-  }
-
- private:
-  HANDLE process_;
-  void* address_;
-};
-
-constexpr WPARAM kTipChars = 1024;
-
-void PrintTips(HWND tip, HANDLE process) {
-  const RemoteBuffer remote(process, sizeof(TTTOOLINFOW) + kTipChars * sizeof(wchar_t));
-  if (remote.Address() == nullptr) {
-    std::fprintf(stderr, "no memory in the program for its tips: error %lu\n", ::GetLastError());
-    return;
-  }
-  const LRESULT count = ::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof(info);
-    if (!remote.Write(0, &info, sizeof(info)) ||
-        ::SendMessageW(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i),
-                       reinterpret_cast<LPARAM>(remote.Address())) == 0 ||
-        !remote.Read(0, &info, sizeof(info))) {
-      continue;
-    }
-    const wchar_t none = L'\0';
-    info.cbSize = sizeof(info);
-    info.lpszText = reinterpret_cast<wchar_t*>(remote.Address() + sizeof(TTTOOLINFOW));
-    std::vector<wchar_t> text(kTipChars, L'\0');
-    if (!remote.Write(0, &info, sizeof(info)) ||
-        !remote.Write(sizeof(TTTOOLINFOW), &none, sizeof(none))) {
-      continue;
-    }
-    ::SendMessageW(tip, TTM_GETTEXTW, kTipChars, reinterpret_cast<LPARAM>(remote.Address()));
-    if (!remote.Read(sizeof(TTTOOLINFOW), text.data(), (kTipChars - 1) * sizeof(wchar_t))) {
-      continue;
-    }
-    const int id = (info.uFlags & TTF_IDISHWND) != 0
-                       ? ::GetDlgCtrlID(reinterpret_cast<HWND>(info.uId))
-                       : static_cast<int>(info.uId);
-    std::printf("tip\t%d\t%s\n", id,
-                Escaped(quillbrook::Utf8FromWide(std::wstring_view(text.data()))).c_str());
-  }
-}
-
-struct TipSearch {
+// The program's other top-level windows (its hint, an open list), which are not inside the panel.
+struct PopupSearch {
+  HWND panel;
   DWORD processId;
-  HANDLE process;
 };
 
-BOOL CALLBACK PrintTipsOfProcess(HWND window, LPARAM context) {
-  const auto* search = reinterpret_cast<const TipSearch*>(context);
+BOOL CALLBACK PrintPopup(HWND window, LPARAM context) {
+  const auto* search = reinterpret_cast<const PopupSearch*>(context);
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);
-  if (processId == search->processId &&
-      ::lstrcmpiA(ClassOf(window).c_str(), "tooltips_class32") == 0) {
-    PrintTips(window, search->process);
+  if (processId == search->processId && window != search->panel) {
+    std::printf("popup\t%s\t%d\t%s\n", Escaped(ClassOf(window)).c_str(),
+                ::IsWindowVisible(window) ? 1 : 0, Escaped(TextOf(window)).c_str());
   }
   return TRUE;
 }
@@ -240,16 +173,9 @@ int main(int argc, char** argv) {
               ::IsWindowVisible(top) ? 1 : 0);
   Walk walk{top};
   ::EnumChildWindows(top, PrintChild, reinterpret_cast<LPARAM>(&walk));
-  TipSearch search{0, nullptr};
+  PopupSearch search{top, 0};
   ::GetWindowThreadProcessId(top, &search.processId);
-  search.process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                                 search.processId);
-  if (search.process == nullptr) {
-    std::fprintf(stderr, "cannot open the program's process: error %lu\n", ::GetLastError());
-    return 1;
-  }
-  ::EnumWindows(PrintTipsOfProcess, reinterpret_cast<LPARAM>(&search));
-  ::CloseHandle(search.process);
+  ::EnumWindows(PrintPopup, reinterpret_cast<LPARAM>(&search));
   std::fflush(stdout);
   return 0;
 }

@@ -61,7 +61,8 @@ class WindowWalk:
 
     def __init__(self, output):
         self.children = []
-        self.tips = {}  # control id: the text of its tooltip
+        self.items = {}  # a combo box's id: the texts of its items
+        self.popups = []  # the program's other top-level windows: (class, visible, text)
         for line in output.splitlines():
             fields = [_unescaped(field) for field in line.split("\t")]
             if fields[0] == "window":
@@ -71,12 +72,14 @@ class WindowWalk:
                 self.style, self.ex_style = int(fields[11], 16), int(fields[12], 16)
             elif fields[0] == "child":
                 self.children.append(ChildWindow(fields[1:]))
-            elif fields[0] == "tip":
-                self.tips[int(fields[1])] = fields[2]
+            elif fields[0] == "item":
+                self.items.setdefault(int(fields[1]), []).append(fields[2])
+            elif fields[0] == "popup":
+                self.popups.append((fields[1], fields[2] == "1", fields[3]))
 
-    def hint(self, index):
-        """The tooltip text of control `index`; None when it has no tip."""
-        return self.tips.get(FIRST_CONTROL_ID + index)
+    def shown_texts(self):
+        """The texts of the program's shown top-level windows beside the panel: a hint's text."""
+        return [text for _, visible, text in self.popups if visible and text]
 
     def control(self, index):
         """The child whose id says it is control `index` of the table; None when there is none."""

@@ -103,8 +103,11 @@ class FlashEndToEndWindowsTest(unittest.TestCase):
                  what="'Failed'")
         self.assertEqual(names(self.states_since(began)),
                          names([CHANGES, FLASHING, FAILED]))
-        hint = self.session.walk().hint(BY_NAME["StatusPicture"].index)
-        self.assertEqual(hint, "Failed: port not found - is the board plugged in?")
+        # The reason is in the picture's hint, shown while the pointer rests on it.
+        session = self.session
+        session.move_pointer(session.client_point(session.walk(), BY_NAME["StatusPicture"].index))
+        hint = session.wait_walk(lambda w: w.shown_texts(), what="the hint").shown_texts()
+        self.assertEqual(hint, ["Failed: port not found - is the board plugged in?"])
         self.assertEqual(self.board.flash(), before)
         self.close_program()
 
