@@ -5,7 +5,7 @@ pointer and keys of a user through xdotool."""
 import os
 import shutil
 
-from wine_session import WineSession, wait_for, windows_path
+from wine_session import WineSession, wait_for
 from x11_windows import X11Windows
 
 TITLE = "Quillbrook"
@@ -117,7 +117,7 @@ class PanelSession(WineSession):
 
     def start_program(self, program=None, timeout=30.0):
         """Starts the program and returns its X window once it is shown."""
-        self.process = self.start(windows_path(program or self.program))
+        self.process = self.start(self.windows_path(program or self.program))
         self.window = wait_for(lambda: self.x11.find(TITLE) or self._ended(), timeout,
                                what="the program's window")
         return self.window

@@ -12,9 +12,11 @@ import unittest
 import zipfile
 
 from panel_session import PanelSession, read_ini
-from wine_session import wait_for, windows_path
+from wine_session import wait_for
 
 PROGRAM_FILES = ["avrdude.conf", "avrdude.exe", "quillbrook.exe"]
+# Where Windows lists the installed programs that it can remove.
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillbrook"
 LICENCES = ["COPYING.avrdude", "SOURCE.avrdude.txt", "gcc-runtime.txt", "mingw-w64-runtime.txt"]
 
 
@@ -46,7 +48,7 @@ class WindowsPackageTest(unittest.TestCase):
 
     def test_installs_starts_with_its_settings_in_app_data_and_uninstalls(self):
         session = self.session
-        result = session.run(windows_path(self.installer), "/S", timeout=180)
+        result = session.run(session.windows_path(self.installer), "/S", timeout=180)
         self.assertEqual(result.returncode, 0, result.stderr)
         installed = os.path.join(session.drive_c, "Program Files", "Quillbrook")
         self.assertEqual(tree(installed),
@@ -55,6 +57,8 @@ class WindowsPackageTest(unittest.TestCase):
         start_menu = os.path.join(session.drive_c, "ProgramData", "Microsoft", "Windows",
                                   "Start Menu", "Programs", "Quillbrook")
         self.assertIn("Quillbrook.lnk", os.listdir(start_menu))
+        entry = session.run("reg", "query", UNINSTALL_KEY, "/v", "UninstallString")
+        self.assertIn('"C:\\Program Files\\Quillbrook\\Uninstall.exe"', entry.stdout)
         with open(os.path.join(installed, "licences", "SOURCE.avrdude.txt")) as note:
             self.assertRegex(note.read(), r"source\s+package\s+avrdude,\s+version\s+\S+-\S+")
 
@@ -67,10 +71,11 @@ class WindowsPackageTest(unittest.TestCase):
         self.assertNotIn("quillbrook.ini", os.listdir(installed))
 
         # The uninstaller copies itself elsewhere and ends at once; the copy removes the files.
-        result = session.run(windows_path(os.path.join(installed, "Uninstall.exe")), "/S")
+        result = session.run(session.windows_path(os.path.join(installed, "Uninstall.exe")), "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
-        wait_for(lambda: not os.path.exists(installed), 60, what="the uninstall")
-        self.assertFalse(os.path.exists(start_menu))
+        wait_for(lambda: not os.path.exists(installed) and not os.path.exists(start_menu), 60,
+                 what="the uninstall")
+        self.assertNotEqual(session.run("reg", "query", UNINSTALL_KEY).returncode, 0)
         # The user's settings stay for a later install.
         self.assertTrue(os.path.isfile(settings))
 

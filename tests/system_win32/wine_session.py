@@ -93,11 +93,6 @@ def map_com_ports(prefix, ports):
         file.write(registry[:end] + values + registry[end:])
 
 
-def windows_path(path):
-    """The Windows name of a file of this machine: Wine's Z: drive is the root directory."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 class WineSession:
     """A display, a prefix copied from the template and its wine server, for one test."""
 
@@ -125,6 +120,15 @@ class WineSession:
     @property
     def drive_c(self):
         return os.path.join(self.prefix, "drive_c")
+
+    def windows_path(self, path):
+        """The Windows name of a file of this machine: on C: when it lies in the prefix's drive_c
+        (as a program installed there knows itself), else on Wine's Z: drive, the root directory."""
+        path = os.path.abspath(path)
+        inside = os.path.relpath(path, self.drive_c)
+        if inside != os.pardir and not inside.startswith(os.pardir + os.sep):
+            return "C:\\" + ("" if inside == os.curdir else inside.replace("/", "\\"))
+        return "Z:" + path.replace("/", "\\")
 
     @property
     def app_data(self):
