@@ -14,18 +14,21 @@ CLASS = "QuillbrookPanel"
 FIRST_CONTROL_ID = 1000
 
 
-def program_files():
-    """The built program and what lies beside it in a package: avrdude and its configuration."""
+def program_files(with_avrdude):
+    """The built program, and with_avrdude what lies beside it in a package: avrdude and its
+    configuration."""
     binary = os.environ.get("QUILLBROOK_WINDOWS_BINARY", "")
     if not binary or not os.path.isfile(binary):
         raise AssertionError("no quillbrook.exe: this build has no target quillbrook "
                              f"(QUILLBROOK_WINDOWS_BINARY={binary!r})")
+    if not with_avrdude:
+        return [binary]
     avrdude_dir = os.environ["QUILLBROOK_WINDOWS_AVRDUDE_DIR"]
-    files = [binary] + [os.path.join(avrdude_dir, name) for name in ("avrdude.exe", "avrdude.conf")]
-    for path in files[1:]:
+    files = [os.path.join(avrdude_dir, name) for name in ("avrdude.exe", "avrdude.conf")]
+    for path in files:
         if not os.path.isfile(path):
             raise AssertionError(f"no {path}: scripts/build-windows.sh builds it")
-    return files
+    return [binary] + files
 
 
 class ChildWindow:
@@ -88,11 +91,11 @@ class WindowWalk:
 
 
 class PanelSession(WineSession):
-    def __init__(self, name, copy_program=True, com_ports=None):
-        """With copy_program, the built program and avrdude are copied into a folder of their own
-        on C:, outside Program Files, as a portable program is unpacked. com_ports as for
-        WineSession."""
-        files = program_files()
+    def __init__(self, name, copy_program=True, with_avrdude=False, com_ports=None):
+        """With copy_program, the built program (and with_avrdude, avrdude beside it) is copied
+        into a folder of its own on C:, outside Program Files, as a portable program is unpacked.
+        com_ports as for WineSession."""
+        files = program_files(with_avrdude)
         super().__init__(name, com_ports=com_ports)
         self.program_dir = os.path.join(self.drive_c, "Quillbrook portable")
         if copy_program:

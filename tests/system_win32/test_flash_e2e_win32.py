@@ -40,7 +40,8 @@ class FlashEndToEndWindowsTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, board_dir, ignore_errors=True)
         self.board = BoardProcess(board_dir)
         self.addCleanup(self.stop_board)
-        self.session = PanelSession("flash", com_ports={BOARD_COM: self.board.device})
+        self.session = PanelSession("flash", with_avrdude=True,
+                                    com_ports={BOARD_COM: self.board.device})
         self.addCleanup(self.session.close)
         firmware_dir = os.path.join(self.session.drive_c, "firmware")
         os.makedirs(firmware_dir)

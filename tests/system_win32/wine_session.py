@@ -19,7 +19,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "system"))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "board"))
-from x11_session import XvfbDisplay, wait_for  # noqa: E402
+# wait_for is handed on to the tests, which poll the real program with it.
+from x11_session import XvfbDisplay, wait_for  # noqa: E402,F401
 
 # The registry files and the stamp of the prefix's Wine version: written in place by Wine.
 PRIVATE_FILES = ("system.reg", "user.reg", "userdef.reg", ".update-timestamp")
