@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# build-windows.sh: builds the core for Windows (as the windows-cross preset does) into build/windows,
-# and avrdude.exe with its avrdude.conf into build/windows/avrdude, cross-built with mingw-w64 from
-# Debian's avrdude source package, so that the program finds avrdude in its own directory.
+# build-windows.sh: builds the Windows program, quillbrook.exe, with its tests (as the windows-cross
+# preset does) into build/windows, and avrdude.exe with its avrdude.conf into build/windows/avrdude,
+# cross-built with mingw-w64 from Debian's avrdude source package, so that the program finds avrdude
+# in its own directory. Then it packs them: an installer (NSIS) and a portable ZIP in build/windows.
 #
 # avrdude is built with none of its optional libraries: Debian has no libusb or hidapi for mingw-w64,
 # so the USB programmers are left out and the serial ones (arduino, stk500, ...) are what it has.
@@ -48,6 +49,12 @@ uri_line=$(apt-get source --print-uris -qq avrdude | grep "^'.*\.orig\.tar\.[a-z
 [ -n "$uri_line" ] || fail "apt-get source --print-uris avrdude names no upstream tarball"
 read -r uri tarball _ hash <<<"$uri_line"
 uri=${uri//\'/}
+# The source package's own version (the upstream one and Debian's revision) names where the
+# tarball came from in the note that goes with the exe.
+dsc=$(apt-get source --print-uris -qq avrdude | awk '$2 ~ /\.dsc$/ { print $2; exit }')
+debian_version=${dsc#avrdude_}
+debian_version=${debian_version%.dsc}
+[ -n "$dsc" ] && [ "$debian_version" != "$dsc" ] || fail "apt-get source --print-uris avrdude names no .dsc"
 case $hash in
   SHA256:*) ;;
   *) fail "the upstream tarball of avrdude comes with no SHA256 (got '$hash')" ;;
@@ -98,8 +105,45 @@ else
   echo "avrdude.exe needs only $(tr '\n' ' ' <<<"$dlls")"
 fi
 
-stage "the core and its tests for Windows"
+# The GPL asks that whoever gets the exe can get its source: the note says which it is and where
+# it is kept.
+. /etc/os-release
+cat >"$output/SOURCE.avrdude.txt" <<NOTE
+avrdude.exe and avrdude.conf are built, unchanged, from the upstream source that Debian's source
+package avrdude, version $debian_version (${PRETTY_NAME:-Debian}), holds:
+
+  $tarball
+  SHA256 ${hash#SHA256:}
+  $uri
+
+Debian's own patches are not applied. The same source is got with "apt-get source avrdude" on
+that Debian release, or from the Debian archive at the address above. avrdude is free software
+under the GNU General Public License, version 2 or later: see COPYING.avrdude.
+
+It is built for Windows with mingw-w64 without its optional libraries (libusb, hidapi, libftdi,
+libelf, readline), so it has the serial programmers only. The runtime of mingw-w64 is linked into
+it: see mingw-w64-runtime.txt and gcc-runtime.txt.
+NOTE
+# Notepad before Windows 10 shows a file of bare line feeds as one line.
+sed -i 's/$/\r/' "$output/SOURCE.avrdude.txt"
+
+stage "the program and its tests for Windows"
 cmake --preset windows-cross >/dev/null
 cmake --build build/windows -j"$jobs"
 
+stage "the installer and the portable ZIP"
+# The packages of this build alone: an old one of another version would be taken for them.
+rm -f build/windows/quillbrook-*-windows-x64.exe build/windows/quillbrook-*-windows-x64.zip
+log=build/windows/cpack.log
+if ! (cd build/windows && cpack -G "NSIS;ZIP") >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  fail "cpack did not make the packages; the whole output is in $log"
+fi
+packages=(build/windows/quillbrook-*-windows-x64.exe build/windows/quillbrook-*-windows-x64.zip)
+for package in "${packages[@]}"; do
+  [ -f "$package" ] || fail "cpack made no $package"
+done
+
 stage "built: build/windows and $output"
+echo "installer:    ${packages[0]}"
+echo "portable ZIP: ${packages[1]}"

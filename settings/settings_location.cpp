@@ -31,7 +31,7 @@ std::string ChooseSettingsPath(std::string_view programDirectory,
   } else if (!IsAbsolutePath(userConfigDirectory)) {
     return {};
   }
-  return JoinPath(JoinPath(userConfigDirectory, "quillbrook"), keys::kSettingsFileName);
+  return JoinPath(JoinPath(userConfigDirectory, UserSettingsFolder()), keys::kSettingsFileName);
 }
 
 std::string ChooseSettingsPath() {

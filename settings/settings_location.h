@@ -16,11 +16,11 @@ std::string ProgramDirectory();
 // directory is not writable: the file itself may be, and is then written in place), or whenever
 // programDirectoryKeepsSettings() says the directory can take it, which keeps a program unpacked
 // anywhere self-contained. Otherwise (an installed program with no file of its own beside it)
-// quillbrook/quillbrook.ini in the user's config directory: settings that can never be written
-// would be lost silently. When that is not an absolute directory either, the program directory is
-// kept all the same: reads work there and writes fail, which is better than a path relative to
-// whatever the current directory happens to be; "" when there is no absolute directory at all.
-// programDirectoryKeepsSettings is asked only when no file stands beside the program.
+// quillbrook.ini in UserSettingsFolder() of the user's config directory: settings that can never be
+// written would be lost silently. When that is not an absolute directory either, the program
+// directory is kept all the same: reads work there and writes fail, which is better than a path
+// relative to whatever the current directory happens to be; "" when there is no absolute directory
+// at all. programDirectoryKeepsSettings is asked only when no file stands beside the program.
 std::string ChooseSettingsPath(std::string_view programDirectory,
                                const std::function<bool()>& programDirectoryKeepsSettings,
                                std::string_view userConfigDirectory);

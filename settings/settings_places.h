@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quillbrook {
 
@@ -15,5 +16,9 @@ bool ProgramDirectoryKeepsSettings(const std::string& programDirectory);
 // The directory where the user's programs keep their settings, each in a folder of its own; ""
 // when the platform names no absolute one.
 std::string UserConfigDirectory();
+
+// The folder of the user's config directory that holds the settings file, named as the platform
+// names a program's folder there: all lower case on Linux, the program's name on Windows.
+std::string_view UserSettingsFolder();
 
 }  // namespace quillbrook

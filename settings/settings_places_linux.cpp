@@ -71,4 +71,8 @@ std::string UserConfigDirectory() {
   return XdgConfigHome(EnvironmentValue("XDG_CONFIG_HOME"), HomeDirectory());
 }
 
+std::string_view UserSettingsFolder() {
+  return "quillbrook";
+}
+
 }  // namespace quillbrook

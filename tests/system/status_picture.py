@@ -222,7 +222,7 @@ _XLIB = _load_xlib()
 class _PictureReader:
     """Reads the status picture's visible pixels straight from the X server."""
 
-    def __init__(self, display_name, window):
+    def __init__(self, display_name, window, origin):
         xlib = _XLIB
         xlib.XOpenDisplay.restype = ctypes.c_void_p
         xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -239,13 +239,14 @@ class _PictureReader:
         xlib.XSetErrorHandler(self._ignore_errors)
         self._xlib = xlib
         self._window = window
+        self._origin = origin
         self._display = xlib.XOpenDisplay(display_name.encode())
         if not self._display:
             raise RuntimeError("cannot open display")
 
     def read(self):
         """RGB triples of the visible part, or None when the window cannot be read."""
-        image = self._xlib.XGetImage(self._display, self._window, FRAME, FRAME, VISIBLE, VISIBLE,
+        image = self._xlib.XGetImage(self._display, self._window, *self._origin, VISIBLE, VISIBLE,
                                      0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
         if not image:
             return None
@@ -269,10 +270,11 @@ class _PictureReader:
 
 class StatusRecorder:
     """Samples the status picture every `interval` seconds on a thread of its own and keeps each
-    change of the shown state with the (monotonic) time it was first seen."""
+    change of the shown state with the (monotonic) time it was first seen. `origin` is where the
+    client area's top left corner lies in the X window, inside its frame."""
 
-    def __init__(self, display_name, window, pictures, interval=0.03):
-        self._reader = _PictureReader(display_name, window)
+    def __init__(self, display_name, window, pictures, interval=0.03, origin=(FRAME, FRAME)):
+        self._reader = _PictureReader(display_name, window, origin)
         self._pictures = pictures
         self._interval = interval
         self._lock = threading.Lock()
