@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds Quillbrook and passes every test: the two fuzzers for a
 # short run, the whole suite under AddressSanitizer + UBSan with warnings as errors, the threaded
-# tests under ThreadSanitizer, the core and its tests built for Windows and run under Wine, and the
-# optimised program with warnings as errors and the format check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
+# tests under ThreadSanitizer, the Windows program (with avrdude.exe, its installer and its ZIP) and
+# its tests cross-built and run under Wine, its window on Xvfb, and the optimised program with warnings as errors and the format check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
 #
 # The tests spend much of their time waiting on real processes, so the next builds run beside them,
 # at the lowest priority so that the tests' own processes come first. Such a background step writes
@@ -107,10 +107,11 @@ build_tsan() {
 }
 
 # Nothing reads the Windows build's debug information: the preset keeps line tables alone.
+# avrdude.exe from Debian's source, the program and its tests, the installer and the portable ZIP:
+# the Wine tests flash through that avrdude.exe and install those packages.
 build_windows() {
-  echo "== Windows build: the core and its tests cross-built with mingw-w64"
-  cmake --preset windows-cross >/dev/null
-  cmake --build build/windows
+  echo "== Windows build: avrdude, the program and its tests cross-built with mingw-w64; packages"
+  QUILLBROOK_JOBS="$jobs" scripts/build-windows.sh
 }
 
 # What this build checks that no other does: the Linux program and its Qt front end compiled with
@@ -141,7 +142,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/ts
   run_ctest tsan -L threaded
 finish windows-build
 
-stage "Windows: the core's tests run under Wine; beside them the optimised build"
+stage "Windows: every test under Wine, the panel's on Xvfb; beside them the optimised build"
 in_background optimised-build build_optimised
 # A prefix of the build's own; its server is started once, with the prefix made beforehand, or
 # every test would pay several seconds for both.

@@ -83,10 +83,12 @@ int DropDownListWin32::SelectedIndex() const {
 
 std::string DropDownListWin32::SelectedText() const {
   const int index = SelectedIndex();
-  if (index < 0) {
+  const std::vector<std::string> items = Items();
+  // A list whose window is gone answers every question with 0: no item, not a crash.
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
     return {};
   }
-  return Items().at(static_cast<std::size_t>(index));
+  return items[static_cast<std::size_t>(index)];
 }
 
 std::vector<std::string> DropDownListWin32::Items() const {

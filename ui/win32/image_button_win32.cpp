@@ -81,7 +81,10 @@ bool ImageButtonWin32::OnNotification(UINT message, WPARAM wParam, LPARAM lParam
     result = TRUE;
     return true;
   }
-  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+  // An owner-drawn button reports a second click within the double-click time as a double click;
+  // for these buttons it is one more click, or two quick clicks on Options would toggle once.
+  if (message == WM_COMMAND &&
+      (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == BN_DOUBLECLICKED)) {
     if (onClick_) {
       onClick_();
     }

@@ -109,7 +109,10 @@ void PanelProgramWin32::OnUserSelected(std::size_t index) {
 
 void PanelProgramWin32::CloseWindow() {
   SaveWindowPosition(settings_, window_.ShownOnce(), window_.OuterRect());
-  window_.Destroy();
+  // Not destroyed here: the core goes first, with the program, and may still read the controls
+  // until then (the position's write can create the settings folder, whose watch then reloads).
+  window_.Hide();
+  PostQuitMessage(0);
 }
 
 void PanelProgramWin32::Start() {

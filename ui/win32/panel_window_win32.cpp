@@ -279,6 +279,10 @@ void PanelWindowWin32::Show() {
   }
 }
 
+void PanelWindowWin32::Hide() {
+  ShowWindow(window_, SW_HIDE);
+}
+
 void PanelWindowWin32::SetOuterHeight(int height) {
   WindowRect rect = OuterRect();
   rect.height = height;

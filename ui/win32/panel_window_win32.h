@@ -95,6 +95,10 @@ class PanelWindowWin32 {
 
   // Shows it, activated: a panel shown without activation does not get its place on top.
   void Show();
+  // Takes it off the screen at a close. Its controls stay until the window object goes, so that
+  // what the core still reads from them while it winds down (a settings reload that the close's
+  // own write set off) finds them whole.
+  void Hide();
   // Set by the first Show; until then its position is not worth saving and it takes no files.
   bool ShownOnce() const { return shownOnce_; }
 

@@ -58,7 +58,13 @@ TEST(PanelProgramWin32, StartsFromTheSettingsFileWritingNothingAndSavesItsPlaceA
 
     SetWindowPos(window.Handle(), nullptr, 70, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(window.Handle(), nullptr) << "nothing keeps the close waiting";
+    EXPECT_FALSE(IsWindowVisible(window.Handle())) << "nothing keeps the close waiting";
+    MSG quit{};
+    EXPECT_NE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE)
+        << "the close ends the message loop";
+    // The core winds down after the close and may still read the lists, as a settings reload set
+    // off by the close's own write does: they are whole until the program goes.
+    EXPECT_EQ(window.TypeBox().SelectedText(), "nano");
     testing::PumpPendingMessages();
   }
   const std::string saved = testing::ReadBytes(settings).value_or("");
