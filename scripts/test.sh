@@ -148,6 +148,8 @@ in_background optimised-build build_optimised
 # every test would pay several seconds for both.
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
+# A server left by an interrupted run would make this one's start fail.
+wineserver -k 2>/dev/null || true
 wineserver -p
 wine wineboot -i >/dev/null 2>&1
 windows_status=0

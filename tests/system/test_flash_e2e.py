@@ -209,6 +209,8 @@ class FlashEndToEndTest(unittest.TestCase):
         self.assertLess(started, AUTO_FLASH_DELAY + LAUNCH_DELAY + SLACK)
         self.assertGreaterEqual(at[0] - at[3], DONE_HOLD - SAMPLE_LAG)
         self.assertLess(at[0] - at[3], DONE_HOLD + SLACK)
+        print(f"flashed {len(data)} bytes, written and verified: port opened {started:.2f} s and "
+              f"the board's session ended {programmed:.2f} s after the write", file=sys.stderr)
         self.close_program()
         return at, programmed
 

@@ -7,6 +7,7 @@ ends in "Failed" with its reason."""
 import os
 import random
 import shutil
+import sys
 import tempfile
 import time
 import unittest
@@ -25,6 +26,10 @@ TEMPLATE = '-c arduino -p m328p -P %1 -b 115200 -D -U flash:w:"%2":i'
 # Not a whole number of flash pages, so that avrdude pads the last one.
 FIRMWARE_SIZE = 3 * 1024 + 77
 COLLAPSED = 56
+# The quiet wait after a write, after which the flash begins.
+AUTO_FLASH_DELAY = 2.0
+# Wine starts a program in tenths of a second where Linux takes milliseconds.
+SLACK = 3.0
 PICTURES = load_state_pictures()
 NO_CHANGES, CHANGES, FLASHING, DONE, FAILED = range(5)
 
@@ -93,6 +98,16 @@ class FlashEndToEndWindowsTest(unittest.TestCase):
         self.assertEqual(names(self.states_since(began)),
                          names([CHANGES, FLASHING, DONE, NO_CHANGES]))
         self.assertEqual(differences(self.board.flash(), flash_image(FLASH_SIZE, [(0, data)])), "")
+        # The quiet wait holds on Windows too: "Flashing" (avrdude's launch follows it by the
+        # launch delay) comes no earlier than the wait after the write.
+        flashing = next(moment for moment, state in self.status.changes(began)
+                        if state == FLASHING) - began
+        programmed = self.board.programmed_at[1] - began
+        self.assertGreaterEqual(flashing, AUTO_FLASH_DELAY)
+        self.assertLess(flashing, AUTO_FLASH_DELAY + SLACK)
+        print(f"flashed {len(data)} bytes through avrdude.exe, written and verified: 'Flashing' "
+              f"{flashing:.2f} s and the board's session ended {programmed:.2f} s after the write",
+              file=sys.stderr)
         self.close_program()
 
     def test_a_port_that_does_not_exist_ends_in_failed_with_its_reason(self):
