@@ -107,7 +107,7 @@ bool ChooseDropAction(QDropEvent* event) {
 MainWindow::MainWindow(TimerFactory& timers)
     : QWidget(nullptr, kBaseFlags),
       timers_(timers),
-      collapseTimer_(timers_.CreateTimer(kCollapseDelay, [this] { CollapseWindow(); })),
+      folding_(timers_, [this](int height) { SetOuterHeight(height); }),
       hints_(std::make_unique<HintDisplay>(timers_)) {
   SetWindowFlagsKeepingRole(kBaseFlags);
   setWindowTitle(QStringLiteral("Quillbrook"));
@@ -163,7 +163,7 @@ void MainWindow::CreateControls() {
 
   connect(closeButton_, &ImageButton::clicked, this, &QWidget::close);
   connect(optionsButton_, &ImageButton::clicked, this,
-          [this] { InTurn([this] { ToggleExpanded(); }); });
+          [this] { reactionTurn_.Run([this] { ToggleExpanded(); }); });
 }
 
 QWidget* MainWindow::CreateControl(const ControlLayout& layout) {
@@ -253,45 +253,6 @@ void MainWindow::SetOuterHeight(int height) {
   WindowRect rect = outerRect();
   rect.height = height;
   setOuterRect(rect);
-}
-
-void MainWindow::ToggleExpanded() {
-  expanded_ = !expanded_;
-  SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
-}
-
-void MainWindow::ExpandWindow() {
-  if (!expanded_) {
-    ToggleExpanded();
-  }
-}
-
-void MainWindow::CollapseWindow() {
-  if (expanded_) {
-    ToggleExpanded();
-  }
-  // The window may have been shown with a saved height of any size.
-  SetOuterHeight(kCollapsedHeight);
-}
-
-void MainWindow::StartCollapseTimer() {
-  collapseTimer_->Start();
-}
-
-bool MainWindow::CollapseTimerRunning() const {
-  return collapseTimer_->IsRunning();
-}
-
-void MainWindow::SetReactionTurn(std::function<void(std::function<void()>)> turn) {
-  reactionTurn_ = std::move(turn);
-}
-
-void MainWindow::InTurn(std::function<void()> reaction) {
-  if (reactionTurn_) {
-    reactionTurn_(std::move(reaction));
-  } else {
-    reaction();
-  }
 }
 
 void MainWindow::ApplyOverlay() {
@@ -402,7 +363,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     return;
   }
   event->accept();
-  InTurn([this, paths] {
+  reactionTurn_.Run([this, paths] {
     ExpandWindow();
     emit filesDropped(paths);
   });

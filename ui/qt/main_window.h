@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <QPoint>
 #include <QStringList>
@@ -11,6 +12,9 @@
 
 #include "base/one_shot_timer.h"
 #include "base/window_rect.h"
+#include "ui/panel_folding.h"
+#include "ui/panel_geometry.h"
+#include "ui/reaction_turn.h"
 
 class QLabel;
 
@@ -38,14 +42,15 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kDesignWidth = 127;
-  static constexpr int kDesignHeight = 220;
-  static constexpr int kCollapsedHeight = 56;
-  static constexpr int kExpandedHeight = 212;
+  static constexpr int kDesignWidth = kPanelDesignWidth;
+  static constexpr int kDesignHeight = kPanelDesignHeight;
+  static constexpr int kCollapsedHeight = kPanelCollapsedHeight;
+  static constexpr int kExpandedHeight = kPanelExpandedHeight;
+  // Drawn by the window itself: without a title bar the desktop draws no border either.
   static constexpr int kFrameWidth = 1;
   // Opacity after ApplyOverlay, out of 255.
-  static constexpr int kOverlayAlpha = 180;
-  static constexpr std::chrono::milliseconds kCollapseDelay{100};
+  static constexpr int kOverlayAlpha = kPanelOverlayAlpha;
+  static constexpr std::chrono::milliseconds kCollapseDelay = PanelFolding::kCollapseDelay;
 
   // The window's timers (the collapse and the hints') come from `timers`, which must outlive it.
   explicit MainWindow(TimerFactory& timers);
@@ -65,22 +70,18 @@ class MainWindow : public QWidget {
   bool shownOnce() const { return shownOnce_; }
   void markShownOnce();
 
-  bool Expanded() const { return expanded_; }
-  // Inverts Expanded, then takes the expanded or the collapsed height. The options button's action.
-  void ToggleExpanded();
-  // Expands unless already expanded.
-  void ExpandWindow();
-  // Ends collapsed and kCollapsedHeight high, also when it already was.
-  void CollapseWindow();
-
-  // Starts the one-shot countdown after which the window collapses; a running countdown goes on.
-  void StartCollapseTimer();
-  bool CollapseTimerRunning() const;
+  // The expanded and collapsed heights, as PanelFolding keeps them for this window.
+  bool Expanded() const { return folding_.Expanded(); }
+  void ToggleExpanded() { folding_.Toggle(); }
+  void ExpandWindow() { folding_.Expand(); }
+  void CollapseWindow() { folding_.Collapse(); }
+  void StartCollapseTimer() { folding_.StartCollapseTimer(); }
+  bool CollapseTimerRunning() const { return folding_.CollapseTimerRunning(); }
 
   // The window's own reactions to the user (the options button, a drop) are handed to `turn`,
   // which runs each at once or keeps it for later, in order with the program's own reactions.
   // Until it is set they run at once.
-  void SetReactionTurn(std::function<void(std::function<void()>)> turn);
+  void SetReactionTurn(ReactionTurn::Turn turn) { reactionTurn_.Set(std::move(turn)); }
 
   // Puts the window on top of others and makes it see-through to kOverlayAlpha of 255.
   void ApplyOverlay();
@@ -139,14 +140,11 @@ class MainWindow : public QWidget {
   template <typename Widget>
   Widget* Control(const char* name) const;
 
-  void InTurn(std::function<void()> reaction);
-
   TimerFactory& timers_;
-  std::function<void(std::function<void()>)> reactionTurn_;
-  std::unique_ptr<OneShotTimer> collapseTimer_;
+  ReactionTurn reactionTurn_;
+  PanelFolding folding_;
   std::unique_ptr<HintDisplay> hints_;
   bool shownOnce_ = false;
-  bool expanded_ = false;
   // Set while the window follows the pointer itself because the desktop cannot move it.
   bool followingPointer_ = false;
   QPoint grabOffset_;

@@ -73,7 +73,8 @@ PanelWindowWin32::PanelWindowWin32(TimerFactory& timers, Events events)
     : timers_(timers),
       events_(std::move(events)),
       hints_(std::make_unique<HintDisplayWin32>(timers_, fonts_.Hint())),
-      collapseTimer_(timers_.CreateTimer(kCollapseDelay, [this] { CollapseWindow(); })),
+      folding_(
+          std::make_unique<PanelFolding>(timers_, [this](int height) { SetOuterHeight(height); })),
       background_(CreateSolidBrush(kBackground)) {
   LOGFONTW bold{};
   GetObjectW(fonts_.Control(), sizeof(bold), &bold);
@@ -119,7 +120,7 @@ PanelWindowWin32::PanelWindowWin32(TimerFactory& timers, Events events)
 }
 
 PanelWindowWin32::~PanelWindowWin32() {
-  collapseTimer_.reset();
+  folding_.reset();
   if (window_ != nullptr) {
     // Gone with its controls; their objects below find their windows destroyed. No event reaches
     // the owner, which may be gone already.
@@ -187,7 +188,7 @@ void PanelWindowWin32::CreateControl(std::size_t index, const ControlLayout& lay
         // handles its click.
         onClick = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };
       } else if (layout.name == "OptionsButton") {
-        onClick = [this] { InTurn([this] { ToggleExpanded(); }); };
+        onClick = [this] { reactionTurn_.Run([this] { ToggleExpanded(); }); };
       }
       buttons_[index] = std::make_unique<ImageButtonWin32>(client_, id, place, layout.picture,
                                                            std::move(onClick));
@@ -298,45 +299,6 @@ void PanelWindowWin32::PlaceClientArea() {
   MoveWindow(client_, 0, 0, rect.right, rect.bottom, TRUE);
 }
 
-void PanelWindowWin32::ToggleExpanded() {
-  expanded_ = !expanded_;
-  SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
-}
-
-void PanelWindowWin32::ExpandWindow() {
-  if (!expanded_) {
-    ToggleExpanded();
-  }
-}
-
-void PanelWindowWin32::CollapseWindow() {
-  if (expanded_) {
-    ToggleExpanded();
-  }
-  // The window may have been shown with a saved height of any size.
-  SetOuterHeight(kCollapsedHeight);
-}
-
-void PanelWindowWin32::StartCollapseTimer() {
-  collapseTimer_->Start();
-}
-
-bool PanelWindowWin32::CollapseTimerRunning() const {
-  return collapseTimer_->IsRunning();
-}
-
-void PanelWindowWin32::SetReactionTurn(std::function<void(std::function<void()>)> turn) {
-  reactionTurn_ = std::move(turn);
-}
-
-void PanelWindowWin32::InTurn(std::function<void()> reaction) {
-  if (reactionTurn_) {
-    reactionTurn_(std::move(reaction));
-  } else {
-    reaction();
-  }
-}
-
 void PanelWindowWin32::ApplyOverlay() {
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowLongPtrW(window_, GWL_EXSTYLE, GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -373,7 +335,7 @@ void PanelWindowWin32::TakeDroppedFiles(const std::vector<std::string>& paths) {
   if (!shownOnce_ || paths.empty()) {
     return;
   }
-  InTurn([this, paths] {
+  reactionTurn_.Run([this, paths] {
     ExpandWindow();
     if (events_.filesDropped) {
       events_.filesDropped(paths);

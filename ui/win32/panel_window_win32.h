@@ -8,10 +8,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/one_shot_timer.h"
 #include "base/window_rect.h"
+#include "ui/panel_folding.h"
+#include "ui/panel_geometry.h"
+#include "ui/reaction_turn.h"
 #include "ui/win32/control_fonts_win32.h"
 #include "ui/win32/hint_display_win32.h"
 
@@ -38,13 +42,13 @@ class PanelWindowWin32 {
  public:
   static constexpr wchar_t kClassName[] = L"QuillbrookPanel";
   static constexpr wchar_t kTitle[] = L"Quillbrook";
-  static constexpr int kDesignWidth = 127;
-  static constexpr int kDesignHeight = 220;
-  static constexpr int kCollapsedHeight = 56;
-  static constexpr int kExpandedHeight = 212;
+  static constexpr int kDesignWidth = kPanelDesignWidth;
+  static constexpr int kDesignHeight = kPanelDesignHeight;
+  static constexpr int kCollapsedHeight = kPanelCollapsedHeight;
+  static constexpr int kExpandedHeight = kPanelExpandedHeight;
   // Opacity after ApplyOverlay, out of 255.
-  static constexpr int kOverlayAlpha = 180;
-  static constexpr std::chrono::milliseconds kCollapseDelay{100};
+  static constexpr int kOverlayAlpha = kPanelOverlayAlpha;
+  static constexpr std::chrono::milliseconds kCollapseDelay = PanelFolding::kCollapseDelay;
   static constexpr int kFirstControlId = 1000;
 
   struct Events {
@@ -102,21 +106,18 @@ class PanelWindowWin32 {
   // Set by the first Show; until then its position is not worth saving and it takes no files.
   bool ShownOnce() const { return shownOnce_; }
 
-  bool Expanded() const { return expanded_; }
-  // Inverts Expanded, then takes the expanded or the collapsed height. The options button's action.
-  void ToggleExpanded();
-  // Expands unless already expanded.
-  void ExpandWindow();
-  // Ends collapsed and kCollapsedHeight high, also when it already was.
-  void CollapseWindow();
-  // Starts the one-shot countdown after which the window collapses; a running countdown goes on.
-  void StartCollapseTimer();
-  bool CollapseTimerRunning() const;
+  // The expanded and collapsed heights, as PanelFolding keeps them for this window.
+  bool Expanded() const { return folding_->Expanded(); }
+  void ToggleExpanded() { folding_->Toggle(); }
+  void ExpandWindow() { folding_->Expand(); }
+  void CollapseWindow() { folding_->Collapse(); }
+  void StartCollapseTimer() { folding_->StartCollapseTimer(); }
+  bool CollapseTimerRunning() const { return folding_->CollapseTimerRunning(); }
 
   // The window's own reactions to the user (the options button, a drop) are handed to `turn`,
   // which runs each at once or keeps it for later, in order with the program's own reactions.
   // Until it is set they run at once.
-  void SetReactionTurn(std::function<void(std::function<void()>)> turn);
+  void SetReactionTurn(ReactionTurn::Turn turn) { reactionTurn_.Set(std::move(turn)); }
 
   // Puts the window on top of others and makes it see-through to kOverlayAlpha of 255.
   void ApplyOverlay();
@@ -145,21 +146,20 @@ class PanelWindowWin32 {
   void PlaceClientArea();
   void StartMove();
   void OnDropFiles(HDROP drop);
-  void InTurn(std::function<void()> reaction);
 
   TimerFactory& timers_;
   Events events_;
-  std::function<void(std::function<void()>)> reactionTurn_;
+  ReactionTurn reactionTurn_;
   ControlFontsWin32 fonts_;
   std::unique_ptr<HintDisplayWin32> hints_;
-  std::unique_ptr<OneShotTimer> collapseTimer_;
+  // Goes first when the window does, so that no countdown sizes a window on its way out.
+  std::unique_ptr<PanelFolding> folding_;
   HBRUSH background_ = nullptr;
   HFONT labelFont_ = nullptr;  // the control font in bold
   HWND owner_ = nullptr;       // the hidden owner that keeps the panel off the task bar
   HWND window_ = nullptr;
   HWND client_ = nullptr;
   bool shownOnce_ = false;
-  bool expanded_ = false;
   bool overlayApplied_ = false;
 
   std::vector<HWND> controls_;
