@@ -1,6 +1,7 @@
 // program.cpp: every part of the core, created in a fixed order and wired to the window's events.
 #include "app/program.h"
 
+#include <functional>
 #include <utility>
 
 #include "app/start_up.h"
@@ -13,65 +14,104 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
       mainThread_(platform.mainThread),
       gatedTimers_(platform.timers, gate_),
       alive_(std::make_shared<bool>(true)),
-      hexWatch_(GatedWatchers(platform.createWatcher), [this] { sequencer_->OnHexChanged(); }),
-      boardTypes_(
-          settings, views_.typeBox, views_.portBox, views_.hexPath,
-          [this](const std::string& path) { hexWatch_.RestartHexWatch(path); },
-          views_.openInDesktop),
-      ports_(
-          views_.portBox, std::move(platform.portSource), std::move(platform.portHolders),
-          [this] { return boardTypes_.ReadTypeSetting(keys::kPort.key); },
-          [this](const std::string& port) {
-            return boardTypes_.WriteTypeSetting(keys::kPort.key, port);
-          },
-          [this] { return sequencer_ ? sequencer_->portInUse() : std::string(); }),
-      hexPathReactions_(
-          views_.hexPath,
-          [this](const std::string& path) {
-            return boardTypes_.WriteTypeSetting(keys::kHexFilePath.key, path);
-          },
-          [this](const std::string& path) { hexWatch_.RestartHexWatch(path); },
-          views_.expandWindow),
+      hexWatch_(GatedWatchers(platform.createWatcher),
+                std::bind_front(&Program::OnHexFileChanged, this)),
+      boardTypes_(settings, views_.typeBox, views_.portBox, views_.hexPath,
+                  std::bind_front(&Program::RestartHexWatch, this), views_.openInDesktop),
+      ports_(views_.portBox, std::move(platform.portSource), std::move(platform.portHolders),
+             std::bind_front(&Program::RememberedPort, this),
+             std::bind_front(&Program::RememberPort, this)),
+      hexPathReactions_(views_.hexPath, std::bind_front(&Program::WriteHexPath, this),
+                        std::bind_front(&Program::RestartHexWatch, this), views_.expandWindow),
       modes_(settings, views_.modeButtons),
-      launcher_(platform.createLauncher(LaunchEvents{
-          // The reader thread's events belong to the main thread, where the sequencer lives. They
-          // are the run's own, so no hold keeps them back.
-          [this, alive = alive_](RunId run, std::string chunk) {
-            mainThread_.Post([this, alive, run, chunk = std::move(chunk)] {
-              if (*alive) {
-                sequencer_->OnErrorOutputArrived(run, chunk);
-              }
-            });
-          },
-          [this, alive = alive_](RunId run, RunEnd end) {
-            mainThread_.Post([this, alive, run, end] {
-              if (*alive) {
-                sequencer_->OnRunEnded(run, end);
-              }
-            });
-          }})),
+      flashInputs_(boardTypes_, views_.portBox, views_.hexPath, modes_),
+      portUse_(ports_),
+      boardReset_(platform.resetPortSource
+                      ? std::make_unique<PortBoardReset>(std::move(platform.resetPortSource),
+                                                         gatedTimers_, platform.touchPort)
+                      : nullptr),
+      statusDisplay_(gatedTimers_, views_.status),
+      launcher_(platform.createLauncher(
+          LaunchEvents{std::bind_front(&Program::PostErrorOutput, this),
+                       std::bind_front(&Program::PostRunEnd, this)})),
       sequencer_(std::make_unique<FlashSequencer>(
-          gatedTimers_, platform.timers, *launcher_, views_.status,
-          FlashSources{[this] { return boardTypes_.ReadTypeSetting(keys::kAvrdudeParam.key); },
-                       [this] { return views_.portBox.Text(); },
-                       [this] { return views_.hexPath.Text(); },
-                       [this] { return modes_.autoMode(); }, [this] { return modes_.logMode(); },
-                       [this] { return CheckIntelHexFile(views_.hexPath.Text()); },
-                       [this](const std::string& port) { return ports_.HolderOf(port); }},
-          FlowHold{[this] { gate_.Hold(); }, [this] { gate_.Release(); }})),
+          gatedTimers_, platform.timers, *launcher_, flashInputs_, &portUse_, boardReset_.get(),
+          FlowHold{std::bind_front(&Program::HoldFlows, this),
+                   std::bind_front(&Program::ReleaseFlows, this)})),
       settingsReload_(GatedWatchers(platform.createWatcher), gatedTimers_, settings.path(),
-                      SettingsReload::Steps{[this] { boardTypes_.LoadTypeList(); },
-                                            [this] { ports_.RescanPorts(); },
-                                            [this] { boardTypes_.LoadHexPath(); }}),
-      // A device plugged in or pulled out is a rescan like the user's, held as one during a run
-      // with log.
-      portMonitor_(platform.createPortMonitor ? platform.createPortMonitor([this] {
-        gate_.Run([this] { ports_.RescanPorts(); });
-      })
-                                              : nullptr) {}
+                      SettingsReload::Steps{std::bind_front(&BoardTypes::LoadTypeList, &boardTypes_),
+                                            std::bind_front(&PortList::RescanPorts, &ports_),
+                                            std::bind_front(&BoardTypes::LoadHexPath, &boardTypes_)}),
+      portMonitor_(platform.createPortMonitor
+                       ? platform.createPortMonitor(
+                             std::bind_front(&Program::OnSerialPortsChanged, this))
+                       : nullptr) {
+  sequencer_->AddListener(statusDisplay_);
+  sequencer_->AddListener(portUse_);
+  if (boardReset_) {
+    boardReset_->SetPolling(portMonitor_ == nullptr);
+  }
+}
 
 Program::~Program() {
   *alive_ = false;
+}
+
+void Program::OnHexFileChanged() {
+  sequencer_->OnHexChanged();
+}
+
+void Program::RestartHexWatch(const std::string& path) {
+  hexWatch_.RestartHexWatch(path);
+}
+
+std::string Program::RememberedPort() {
+  return boardTypes_.ReadTypeSetting(keys::kPort.key);
+}
+
+bool Program::RememberPort(const std::string& port) {
+  return boardTypes_.WriteTypeSetting(keys::kPort.key, port);
+}
+
+bool Program::WriteHexPath(const std::string& path) {
+  return boardTypes_.WriteTypeSetting(keys::kHexFilePath.key, path);
+}
+
+void Program::HoldFlows() {
+  gate_.Hold();
+}
+
+void Program::ReleaseFlows() {
+  gate_.Release();
+}
+
+void Program::PostErrorOutput(RunId run, std::string chunk) {
+  mainThread_.Post([this, alive = alive_, run, chunk = std::move(chunk)] {
+    if (*alive) {
+      sequencer_->OnErrorOutputArrived(run, chunk);
+    }
+  });
+}
+
+void Program::PostRunEnd(RunId run, RunEnd end) {
+  mainThread_.Post([this, alive = alive_, run, end = std::move(end)] {
+    if (*alive) {
+      sequencer_->OnRunEnded(run, end);
+    }
+  });
+}
+
+void Program::OnSerialPortsChanged() {
+  gate_.Run([this] {
+    ports_.RescanPorts();
+    if (boardReset_) {
+      boardReset_->OnPortsChanged();
+    }
+  });
+}
+
+void Program::ShowNoChanges() {
+  statusDisplay_.Show(FlashState::kNoChanges);
 }
 
 std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)>
@@ -94,15 +134,15 @@ bool Program::Gated(std::function<bool()> reaction) {
 
 void Program::StartUp() {
   quillbrook::StartUp(StartUpSteps{
-      [this] { boardTypes_.LoadTypeList(); },
-      [this] { ports_.RescanPorts(); },
-      [this] { sequencer_->ShowFlashState(FlashState::kNoChanges); },
-      [this] { boardTypes_.LoadHexPath(); },
-      [this] { modes_.ApplyLogModeAtStartUp(); },
-      [this] { modes_.ApplyAutoModeAtStartUp(); },
+      std::bind_front(&BoardTypes::LoadTypeList, &boardTypes_),
+      std::bind_front(&PortList::RescanPorts, &ports_),
+      std::bind_front(&Program::ShowNoChanges, this),
+      std::bind_front(&BoardTypes::LoadHexPath, &boardTypes_),
+      std::bind_front(&FlashModes::ApplyLogModeAtStartUp, &modes_),
+      std::bind_front(&FlashModes::ApplyAutoModeAtStartUp, &modes_),
       views_.startCollapseTimer,
       views_.applyOverlay,
-      [this] { settingsReload_.StartSettingsWatch(); },
+      std::bind_front(&SettingsReload::StartSettingsWatch, &settingsReload_),
   });
 }
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/flow_gate.h"
+#include "app/port_board_reset.h"
+#include "app/port_use_link.h"
+#include "app/window_flash_inputs.h"
 #include "base/choice_list_view.h"
 #include "base/main_thread.h"
 #include "base/one_shot_timer.h"
@@ -14,6 +17,7 @@
 #include "flash/flash_modes.h"
 #include "flash/flash_sequencer.h"
 #include "flash/flash_state.h"
+#include "flash/flash_status_display.h"
 #include "ports/port_list.h"
 #include "settings/board_types.h"
 #include "settings/settings_file.h"
@@ -49,11 +53,16 @@ struct ProgramPlatform {
   // Null, or a monitor that returns null: the port list follows only rescans.
   std::function<std::unique_ptr<SerialPortMonitor>(std::function<void()> onChange)>
       createPortMonitor;
+  // The ports a native-USB board's reset compares (null: such a board cannot be flashed), and the
+  // touch that resets it.
+  std::unique_ptr<SerialPortSource> resetPortSource;
+  PortBoardReset::TouchPort touchPort;
 };
 
 // The parts are members in the order of their creation and so are destroyed in reverse: the
 // port monitor and the settings watch first, then the flash timers and a hidden avrdude run, the
-// HEX watch last.
+// HEX watch last. Each part reaches another through a named member function below or a small
+// interface (what a flash reads, who uses a port), never through the part that created it.
 class Program {
  public:
   Program(SettingsFile& settings, ProgramViews views, ProgramPlatform platform);
@@ -93,6 +102,22 @@ class Program {
   const FlashSequencer& sequencer() const { return *sequencer_; }
 
  private:
+  // What the parts ask of each other.
+  void OnHexFileChanged();
+  void RestartHexWatch(const std::string& path);
+  std::string RememberedPort();
+  bool RememberPort(const std::string& port);
+  bool WriteHexPath(const std::string& path);
+  void HoldFlows();
+  void ReleaseFlows();
+  // The reader thread's events belong to the main thread, where the sequencer lives. They are the
+  // run's own, so no hold keeps them back.
+  void PostErrorOutput(RunId run, std::string chunk);
+  void PostRunEnd(RunId run, RunEnd end);
+  // A device plugged in or pulled out: a rescan like the user's, held as one during a run with log.
+  void OnSerialPortsChanged();
+  void ShowNoChanges();
+
   // A watcher of the platform whose changes enter through the gate.
   std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)> GatedWatchers(
       std::function<std::unique_ptr<DirectoryWatcher>(DirectoryWatcher::ChangeHandler)> create);
@@ -112,6 +137,10 @@ class Program {
   PortList ports_;
   HexPathReactions hexPathReactions_;
   FlashModes modes_;
+  WindowFlashInputs flashInputs_;
+  PortUseLink portUse_;
+  std::unique_ptr<PortBoardReset> boardReset_;
+  FlashStatusDisplay statusDisplay_;
   std::unique_ptr<AvrdudeLauncher> launcher_;
   std::unique_ptr<FlashSequencer> sequencer_;
   SettingsReload settingsReload_;

@@ -97,7 +97,7 @@ int main() {
                                   },
                                   std::make_unique<testing::FakeSerialPortSource>(noPorts),
                                   std::make_unique<testing::FakePortHolders>(noHolders),
-                                  {}});
+                                  {}, nullptr, {}});
   program.StartUp();
 
   testing::FakeDirectoryWatcher* settingsWatch = watchers.Get("SettingsWatch");

@@ -9,13 +9,12 @@ namespace quillbrook {
 
 PortList::PortList(ChoiceListView& portBox, std::unique_ptr<SerialPortSource> source,
                    std::unique_ptr<PortHolders> holders, ReadRememberedPort rememberedPort,
-                   RememberPort rememberPort, PortInUse portInUse)
+                   RememberPort rememberPort)
     : portBox_(portBox),
       source_(std::move(source)),
       holders_(std::move(holders)),
       rememberedPort_(std::move(rememberedPort)),
-      rememberPort_(std::move(rememberPort)),
-      portInUse_(std::move(portInUse)) {}
+      rememberPort_(std::move(rememberPort)) {}
 
 void PortList::RescanPorts() {
   std::vector<SerialPort> ports = source_->ListSerialPorts();
@@ -27,13 +26,12 @@ void PortList::RescanPorts() {
   }
   // A rescan during a flash of this program (a settings reload, a device plugged in) must keep the
   // flash's port: dropped from the list, it would leave no port selected for the next flash.
-  const std::string inUse = portInUse_();
   portBox_.Clear();
   // The first port added becomes selected (the box's own rule), so without a remembered port the
   // first one listed is the one a flash uses.
   int listed = 0;
   for (const SerialPort& port : ports) {
-    if (port.devicePath != inUse && holders_->HolderOf(port.devicePath)) {
+    if (port.devicePath != portInUse_ && holders_->HolderOf(port.devicePath)) {
       continue;
     }
     portBox_.Append(port.devicePath);

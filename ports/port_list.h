@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/choice_list_view.h"
 #include "ports/port_holders.h"
@@ -20,13 +21,10 @@ class PortList {
   using ReadRememberedPort = std::function<std::string()>;
   // Remembers port for the current board type; false when nothing was written.
   using RememberPort = std::function<bool(const std::string& port)>;
-  // The port this program's own flash has open now; "" while none runs.
-  using PortInUse = std::function<std::string()>;
-
   // portBox must outlive the list.
   PortList(ChoiceListView& portBox, std::unique_ptr<SerialPortSource> source,
            std::unique_ptr<PortHolders> holders, ReadRememberedPort rememberedPort,
-           RememberPort rememberPort, PortInUse portInUse);
+           RememberPort rememberPort);
 
   // Lists the system's serial ports in their fixed order, each with its hint, except those another
   // program holds open; the port of this program's running flash stays. Then reselects the
@@ -39,6 +37,10 @@ class PortList {
   // when it could not be written (no board type is current, or the write failed).
   bool SavePort();
 
+  // The port this program's own flash has open from now on; "" once none does. Told by the flash,
+  // which the list never asks: the flash asks the list who holds a port.
+  void SetPortInUse(std::string port) { portInUse_ = std::move(port); }
+
   // Who holds port open right now, as "name (pid N)"; "" when nobody does or port names no device.
   std::string HolderOf(const std::string& port);
 
@@ -48,7 +50,7 @@ class PortList {
   std::unique_ptr<PortHolders> holders_;
   ReadRememberedPort rememberedPort_;
   RememberPort rememberPort_;
-  PortInUse portInUse_;
+  std::string portInUse_;
 };
 
 }  // namespace quillbrook

@@ -48,5 +48,8 @@ inline constexpr StringKey kType{"Init", "type", ""};
 inline constexpr BoardTypeKey kAvrdudeParam{"avrdude_param", ""};
 inline constexpr BoardTypeKey kPort{"port", ""};
 inline constexpr BoardTypeKey kHexFilePath{"hex_file_path", ""};
+// 1 for a board with native USB, whose bootloader starts when its port is touched at 1200 baud.
+// Set by the user like avrdude_param; the program never writes it.
+inline constexpr BoardTypeKey kTouch1200bps{"touch_1200bps", "0"};
 
 }  // namespace quillbrook::keys

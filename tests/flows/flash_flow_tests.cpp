@@ -183,5 +183,56 @@ TEST_F(FlashFlowTest, APortPluggedInDuringARunWithLogIsListedAfterTheRunsEnd) {
   EXPECT_EQ(rig_.portBox.Text(), "/dev/ttyUSB1");
 }
 
+TEST_F(FlashFlowTest, ANativeUsbBoardIsResetThroughItsOwnPortWhichStaysTheRememberedOne) {
+  const std::string settings =
+      "[init]\ntype=Leonardo\nauto=0\nconsol=0\n[Leonardo]\n"
+      "avrdude_param=-c avr109 -p m32u4 -P %1 -U \"flash:w:%2:i\"\ntouch_1200bps=1\n"
+      "port=/dev/ttyACM0\nhex_file_path=" +
+      hexFile_ + "\n";
+  ASSERT_TRUE(rig_.WriteSettings(settings));
+  rig_.Start();
+  ASSERT_EQ(rig_.portBox.Text(), "/dev/ttyACM0");
+
+  rig_.program().OnStatusPictureClicked();
+  rig_.AdvanceTo(100ms);
+  EXPECT_THAT(rig_.touchedPorts, ElementsAre("/dev/ttyACM0"));
+  EXPECT_THAT(rig_.launcher->launches(), IsEmpty());
+  // The board drops its port, then shows its bootloader under a new name.
+  rig_.presentPorts.erase("/dev/ttyACM0");
+  rig_.portsChanged();
+  rig_.AdvanceTo(600ms);
+  rig_.presentPorts.insert("/dev/ttyACM1");
+  rig_.portsChanged();
+  ASSERT_EQ(rig_.launcher->launches().size(), 1u);
+  const std::vector<std::string> expected = {"-c", "avr109", "-p", "m32u4", "-P", "/dev/ttyACM1",
+                                             "-U", "flash:w:" + hexFile_ + ":i"};
+  EXPECT_EQ(rig_.launcher->launches()[0].arguments, expected);
+  EXPECT_EQ(Shows(), FlashState::kFlashing);
+
+  // avrdude's exit command sends the board back to its sketch, whose port comes back.
+  rig_.launcher->EmitRunEndFromReaderThread(RunEnd::Exited(0));
+  EXPECT_GE(rig_.main.RunPending(), 1u);
+  EXPECT_EQ(Shows(), FlashState::kDone);
+  rig_.presentPorts.erase("/dev/ttyACM1");
+  rig_.portsChanged();
+  rig_.presentPorts.insert("/dev/ttyACM0");
+  rig_.portsChanged();
+  EXPECT_EQ(rig_.portBox.Text(), "/dev/ttyACM0");
+  ASSERT_TRUE(rig_.Settle(rig_.settingsDirectory()));
+  EXPECT_EQ(rig_.SettingsBytes(), settings) << "the bootloader's port is never remembered";
+
+  // A board that never shows its bootloader fails after ten seconds, with what to do.
+  rig_.AdvanceTo(10000ms);
+  rig_.program().OnStatusPictureClicked();
+  rig_.AdvanceTo(20099ms);
+  EXPECT_EQ(Shows(), FlashState::kFlashing);
+  rig_.AdvanceTo(20100ms);
+  EXPECT_EQ(Shows(), FlashState::kFailed);
+  EXPECT_EQ(rig_.status.shown().back().hint,
+            "Failed: the board did not start its bootloader - press its reset button and try "
+            "again");
+  EXPECT_EQ(rig_.launcher->launches().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quillbrook

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "flash/flash_sequencer.h"
+#include "flash/flash_status_display.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/fake_main_thread.h"
 #include "tests/support/fake_views.h"
@@ -119,34 +121,101 @@ class FlashSequencerTest : public ::testing::Test {
   std::vector<std::pair<std::string, RunId>> holderQuestions_;
   // The hold of the program's flows, with what was shown when it changed.
   std::vector<std::string> holds_;
+  // What the fixture's requests read, from the fields above.
+  class Inputs : public FlashInputs {
+   public:
+    explicit Inputs(FlashSequencerTest& test) : test_(test) {}
+    std::string ParamTemplate() override {
+      ++test_.templateReads_;
+      return test_.template_;
+    }
+    bool TouchesAt1200Baud() override { return test_.touch_; }
+    std::string Port() override { return test_.port_; }
+    std::string HexPath() override { return test_.hexPath_; }
+    int AutoMode() override { return test_.autoMode_; }
+    int LogMode() override { return test_.logMode_; }
+    HexFileCheck CheckHex() override {
+      return test_.hexFile_.empty() ? HexFileCheck{} : CheckIntelHexFile(test_.hexFile_);
+    }
+
+   private:
+    FlashSequencerTest& test_;
+  };
+  class Users : public PortUsers {
+   public:
+    explicit Users(FlashSequencerTest& test) : test_(test) {}
+    std::string OtherHolderOf(const std::string& port) override {
+      test_.holderQuestions_.emplace_back(port, test_.launcher_.currentRun());
+      const auto holder = test_.holders_.find(port);
+      return holder == test_.holders_.end() ? std::string() : holder->second;
+    }
+
+   private:
+    FlashSequencerTest& test_;
+  };
+  // A native-USB board: records each touch with the step the sequencer was in, and brings its
+  // bootloader's port when the test says so.
+  class Reset : public BoardReset {
+   public:
+    explicit Reset(FlashSequencerTest& test) : test_(test) {}
+    std::string ResetIntoBootloader(const std::string& port,
+                                    std::function<void(const std::string&)> arrived) override {
+      touches.push_back(port + " in " + StateName(test_.sequencer_.state()));
+      if (!problem.empty()) {
+        return problem;
+      }
+      arrived_ = std::move(arrived);
+      return {};
+    }
+    void StopWaiting() override {
+      ++stops;
+      arrived_ = nullptr;
+    }
+    // The bootloader shows up as `port`; false when nobody waits for it.
+    bool Arrive(const std::string& port) {
+      if (!arrived_) {
+        return false;
+      }
+      const auto arrived = arrived_;
+      arrived(port);
+      return true;
+    }
+    std::vector<std::string> touches;
+    std::string problem;  // what the next touches fail with; "" for none
+    int stops = 0;
+
+   private:
+    FlashSequencerTest& test_;
+    std::function<void(const std::string&)> arrived_;
+  };
+
+  bool touch_ = false;
+  Inputs inputs_{*this};
+  Users users_{*this};
+  Reset reset_{*this};
+  FlashStatusDisplay display_{clock_, status_};
   FlashSequencer sequencer_{
       clock_,
       clock_,
       launcher_,
-      status_,
-      FlashSources{
-          [this] {
-            ++templateReads_;
-            return template_;
-          },
-          [this] { return port_; }, [this] { return hexPath_; }, [this] { return autoMode_; },
-          [this] { return logMode_; },
-          [this] { return hexFile_.empty() ? HexFileCheck{} : CheckIntelHexFile(hexFile_); },
-          [this](const std::string& port) {
-            holderQuestions_.emplace_back(port, launcher_.currentRun());
-            const auto holder = holders_.find(port);
-            return holder == holders_.end() ? std::string() : holder->second;
-          }},
+      inputs_,
+      &users_,
+      &reset_,
       FlowHold{[this] { holds_.push_back("hold"); },
                [this] {
                  holds_.push_back("release after state " +
                                   std::to_string(static_cast<int>(status_.Current())));
                }}};
+  // Listens from the start, as the program's status picture does.
+  const bool listening_ = [this] {
+    sequencer_.AddListener(display_);
+    return true;
+  }();
 };
 
 TEST_F(FlashSequencerTest, EveryStateShowsItsPictureAndTextEvenWhenAlreadyShown) {
   for (FlashState state : {kNoChanges, kNoChanges, kDetected, kFlashing, kDone, kDone}) {
-    sequencer_.ShowFlashState(state);
+    display_.Show(state);
   }
   EXPECT_THAT(Timeline(),
               ElementsAre(Step{0ms, kNoChanges}, Step{0ms, kNoChanges}, Step{0ms, kDetected},
@@ -670,6 +739,238 @@ TEST_F(FlashSequencerTest, ProgressIsShownFromAvrdudesBars) {
   Exit(700ms, 0);
   EXPECT_EQ(status_.Current(), kDone);
   EXPECT_EQ(status_.lastHint(), "Done");
+}
+
+// Every step of the flash and of a rewrite, reached through the events that lead there: each
+// path gives the state after each event, as StateName writes it.
+enum class Event { kClick, kHexChanged, kExit, kBootloaderArrives, kTime };
+struct PathStep {
+  std::chrono::milliseconds at;
+  Event event;
+  std::string arg;  // kExit: the status; kBootloaderArrives: its port
+  std::string state;
+};
+struct Path {
+  const char* name;
+  bool touch;
+  int autoMode;
+  std::string holder;  // of /dev/ttyUSB0; "" for none
+  std::string touchProblem;
+  std::vector<PathStep> steps;
+};
+void PrintTo(const Path& path, std::ostream* out) {
+  *out << path.name;
+}
+
+const std::string kBootloaderLate =
+    "Quiet / Ended failed: the board did not start its bootloader - press its reset button and "
+    "try again";
+const Path kPaths[] = {
+    {"a click, flashed and done",
+     false,
+     0,
+     "",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {100ms, Event::kTime, "", "Quiet / Running on '/dev/ttyUSB0'"},
+      {900ms, Event::kExit, "0", "Quiet / Ended done"},
+      {5000ms, Event::kHexChanged, "", "WaitingForQuiet / Idle"},
+      {7000ms, Event::kTime, "", "Quiet / Idle"}}},
+    {"a rewrite in auto mode, flashed, then failed",
+     false,
+     1,
+     "",
+     "",
+     {{0ms, Event::kHexChanged, "", "WaitingForQuiet / Idle"},
+      {2000ms, Event::kTime, "", "Quiet / LaunchPending"},
+      {2100ms, Event::kTime, "", "Quiet / Running on '/dev/ttyUSB0'"},
+      {2500ms, Event::kHexChanged, "", "WaitingForQuiet / Running on '/dev/ttyUSB0'"},
+      {4500ms, Event::kTime, "", "Quiet / LaunchPending"},
+      {4600ms, Event::kTime, "", "Quiet / Running on '/dev/ttyUSB0'"},
+      {5000ms, Event::kExit, "1", "Quiet / Ended failed: avrdude ended with status 1"}}},
+    {"a hung avrdude",
+     false,
+     0,
+     "",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {30099ms, Event::kTime, "", "Quiet / Running on '/dev/ttyUSB0'"},
+      {30100ms, Event::kTime, "", "Quiet / Ended failed: avrdude stopped responding"}}},
+    {"a port another program holds",
+     false,
+     0,
+     "screen (pid 7)",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / Ended failed: port busy - held by screen (pid 7)"},
+      {1000ms, Event::kTime, "", "Quiet / Ended failed: port busy - held by screen (pid 7)"}}},
+    {"a native-USB board, reset into its bootloader",
+     true,
+     0,
+     "",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {100ms, Event::kTime, "", "Quiet / WaitingForBootloader"},
+      {900ms, Event::kBootloaderArrives, "/dev/ttyACM1", "Quiet / Running on '/dev/ttyACM1'"},
+      {3000ms, Event::kHexChanged, "", "WaitingForQuiet / Running on '/dev/ttyACM1'"},
+      {4000ms, Event::kExit, "0", "WaitingForQuiet / Ended done"},
+      {5000ms, Event::kTime, "", "Quiet / Ended done"}}},
+    {"a native-USB board whose bootloader never shows",
+     true,
+     0,
+     "",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {10099ms, Event::kTime, "", "Quiet / WaitingForBootloader"},
+      {10100ms, Event::kTime, "", kBootloaderLate},
+      {10200ms, Event::kBootloaderArrives, "/dev/ttyACM1", kBootloaderLate}}},
+    {"a native-USB board whose port cannot be touched",
+     true,
+     0,
+     "",
+     "port not found - is the board plugged in?",
+     {{0ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {100ms, Event::kTime, "",
+       "Quiet / Ended failed: port not found - is the board plugged in?"}}},
+    {"a click while the bootloader is awaited starts anew",
+     true,
+     0,
+     "",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {100ms, Event::kTime, "", "Quiet / WaitingForBootloader"},
+      {500ms, Event::kClick, "", "Quiet / LaunchPending"},
+      {600ms, Event::kTime, "", "Quiet / WaitingForBootloader"},
+      {10599ms, Event::kTime, "", "Quiet / WaitingForBootloader"},
+      {10600ms, Event::kTime, "", kBootloaderLate}}},
+    {"a native-USB board with a port another program holds is not touched",
+     true,
+     0,
+     "screen (pid 7)",
+     "",
+     {{0ms, Event::kClick, "", "Quiet / Ended failed: port busy - held by screen (pid 7)"},
+      {1000ms, Event::kTime, "", "Quiet / Ended failed: port busy - held by screen (pid 7)"}}},
+};
+
+class FlashPathTest : public FlashSequencerTest, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(FlashPathTest, EachEventLeadsToItsState) {
+  const Path& path = GetParam();
+  touch_ = path.touch;
+  autoMode_ = path.autoMode;
+  reset_.problem = path.touchProblem;
+  if (!path.holder.empty()) {
+    holders_[port_] = path.holder;
+  }
+  EXPECT_EQ(StateName(sequencer_.state()), "Quiet / Idle");
+  for (const PathStep& step : path.steps) {
+    SCOPED_TRACE("at " + std::to_string(step.at.count()) + " ms");
+    AdvanceTo(step.at);
+    switch (step.event) {
+      case Event::kClick:
+        sequencer_.RequestFlash();
+        break;
+      case Event::kHexChanged:
+        sequencer_.OnHexChanged();
+        break;
+      case Event::kExit:
+        Exit(step.at, std::stoi(step.arg));
+        break;
+      case Event::kBootloaderArrives:
+        reset_.Arrive(step.arg);
+        break;
+      case Event::kTime:
+        break;
+    }
+    EXPECT_EQ(StateName(sequencer_.state()), step.state);
+    // What the picture shows follows the state: a flash's end is shown as it is.
+    if (const auto* ended = std::get_if<flash_step::Ended>(&sequencer_.state().flash);
+        ended != nullptr && !ended->outcome.done) {
+      EXPECT_EQ(status_.lastHint(), "Failed: " + ended->outcome.reason);
+    }
+  }
+  // The board's own port is touched, once per launch, in its own step; the bootloader's port is
+  // the one avrdude is given.
+  const std::size_t launchesAfterDelay =
+      std::count_if(path.steps.begin(), path.steps.end(), [](const PathStep& step) {
+        return step.event == Event::kBootloaderArrives;
+      });
+  if (path.touch && path.holder.empty()) {
+    for (const std::string& touch : reset_.touches) {
+      EXPECT_EQ(touch, "/dev/ttyUSB0 in Quiet / Resetting");
+    }
+    EXPECT_FALSE(reset_.touches.empty());
+    EXPECT_LE(Launches().size(), launchesAfterDelay);
+  } else {
+    EXPECT_THAT(reset_.touches, IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FlashPathTest, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) {
+                               name += c;
+                             }
+                           }
+                           return name;
+                         });
+
+TEST_F(FlashSequencerTest, ANativeUsbBoardIsFlashedOnItsBootloadersPortAndHeardOfThroughout) {
+  struct Heard : FlashListener {
+    void OnChangesDetected() override { events.push_back("changes"); }
+    void OnFlashStarted() override { events.push_back("started"); }
+    void OnPortInUse(const std::string& port) override { events.push_back("port '" + port + "'"); }
+    void OnFlashEnded(const FlashOutcome& outcome) override {
+      events.push_back(outcome.done ? "done" : "failed: " + outcome.reason);
+    }
+    std::vector<std::string> events;
+  } heard;
+  sequencer_.AddListener(heard);
+  touch_ = true;
+  port_ = "/dev/ttyACM0";
+  At(0ms, kClick);
+  EXPECT_EQ(sequencer_.flashArgs(), ArgsFor("build/blink.hex")) << "as the request reads";
+  AdvanceTo(100ms);
+  EXPECT_THAT(reset_.touches, ElementsAre("/dev/ttyACM0 in Quiet / Resetting"));
+  EXPECT_THAT(Launches(), IsEmpty());
+  EXPECT_EQ(status_.Current(), kFlashing) << "throughout the wait";
+  AdvanceTo(1200ms);
+  ASSERT_TRUE(reset_.Arrive("/dev/ttyACM1"));
+  const std::vector<std::string> onBootloader = {"-c", "arduino", "-P", "/dev/ttyACM1",
+                                                 "-U", "flash:w:build/blink.hex:i"};
+  EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithoutLog, onBootloader, 1200ms}));
+  EXPECT_EQ(sequencer_.portInUse(), "/dev/ttyACM1");
+  EXPECT_EQ(reset_.stops, 1) << "the wait ends with the bootloader's arrival";
+  EXPECT_FALSE(reset_.Arrive("/dev/ttyACM2")) << "a second port is not awaited";
+  Exit(3000ms, 0);
+  AdvanceTo(10000ms);
+  EXPECT_THAT(heard.events,
+              ElementsAre("started", "port '/dev/ttyACM1'", "port ''", "done"));
+  EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kFlashing}, Step{3000ms, kDone},
+                                      Step{5000ms, kNoChanges}));
+
+  // With the log: the same steps, and the flows held only while avrdude runs.
+  logMode_ = 1;
+  At(20000ms, kClick);
+  AdvanceTo(20100ms);
+  EXPECT_THAT(holds_, IsEmpty()) << "nothing is held while the bootloader is awaited";
+  ASSERT_TRUE(reset_.Arrive("/dev/ttyACM1"));
+  EXPECT_THAT(holds_, ElementsAre("hold"));
+  EXPECT_EQ(Launches().back().kind, Kind::kWithLog);
+  Exit(25000ms, 0);
+  EXPECT_THAT(holds_, ElementsAre("hold", "release after state 3"));
+}
+
+TEST_F(FlashSequencerTest, ABoardNeedingAResetFailsWhereNoResetIsAvailable) {
+  FlashSequencer withoutReset{clock_, clock_, launcher_, inputs_, &users_, nullptr};
+  withoutReset.AddListener(display_);
+  touch_ = true;
+  withoutReset.RequestFlash();
+  AdvanceTo(100ms);
+  EXPECT_THAT(Launches(), IsEmpty());
+  EXPECT_EQ(status_.lastHint(),
+            "Failed: this system cannot reset the board into its bootloader");
 }
 
 // A HEX file written in two halves: the check itself reads the real file, the time is virtual.

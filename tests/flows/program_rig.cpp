@@ -77,6 +77,11 @@ Program& ProgramRig::Create() {
         portsChanged = std::move(onChange);
         return std::make_unique<SerialPortMonitor>();
       },
+      std::make_unique<FakeSerialPortSource>(presentPorts),
+      [this](const std::string& port) {
+        touchedPorts.push_back(port);
+        return touchProblem;
+      },
   };
   fakeWatchers.NewProgram();
   program_ = std::make_unique<Program>(settings_, std::move(views), std::move(platform));

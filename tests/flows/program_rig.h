@@ -99,6 +99,9 @@ class ProgramRig {
   // The port monitor's report of a device plugged in or pulled out; the test calls it as the
   // monitor would, on the main thread.
   std::function<void()> portsChanged;
+  // Each port the program touched at 1200 baud, and what the touch answers ("" when made).
+  std::vector<std::string> touchedPorts;
+  std::string touchProblem;
   std::vector<std::string> openedInDesktop;
   bool desktopOpens = true;
   // The launcher of the living program; null before Create and after Destroy.

@@ -137,8 +137,7 @@ TEST(PortListSettingsFile, ARescanWritesNothingAndSavePortWritesTheChoice) {
   PortList list(
       portBox, std::make_unique<testing::FakeSerialPortSource>(present), CreatePortHolders(),
       [&] { return boardTypes.ReadTypeSetting(keys::kPort.key); },
-      [&](const std::string& port) { return boardTypes.WriteTypeSetting(keys::kPort.key, port); },
-      [] { return std::string(); });
+      [&](const std::string& port) { return boardTypes.WriteTypeSetting(keys::kPort.key, port); });
   boardTypes.LoadTypeList();
 
   list.RescanPorts();

@@ -94,8 +94,7 @@ class PortListTest : public ::testing::Test {
         [this](const std::string& port) {
           saved.push_back(port);
           return saveSucceeds;
-        },
-        [this] { return inUse; });
+        });
   }
 
   testing::FakeChoiceList portBox;
@@ -103,7 +102,6 @@ class PortListTest : public ::testing::Test {
   std::map<std::string, PortHolder> held;
   const int* holderReads = nullptr;
   std::string remembered;
-  std::string inUse;
   std::vector<std::string> saved;
   bool saveSucceeds = true;
 };
@@ -161,7 +159,7 @@ TEST_F(PortListTest, LeavesOutPortsOtherProgramsHoldButKeepsTheRunningFlashsPort
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("in use: " + c.inUse);
-    inUse = c.inUse;
+    list.SetPortInUse(c.inUse);
 
     list.RescanPorts();
 

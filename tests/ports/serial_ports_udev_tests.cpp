@@ -45,13 +45,12 @@ class UdevPortList : public ::testing::Test {
   PortList MakeList() {
     return PortList(
         portBox, CreateSerialPortSource(), CreatePortHolders(), [this] { return remembered; },
-        [](const std::string&) { return false; }, [this] { return inUse; });
+        [](const std::string&) { return false; });
   }
 
   SerialTestBed bed;
   testing::FakeChoiceList portBox;
   std::string remembered;
-  std::string inUse;
 };
 
 TEST_F(UdevPortList, ListsEveryKindOfPortInItsOrderAndNothingWithoutAPortBehindIt) {
@@ -135,12 +134,12 @@ TEST_F(UdevPortList, APortAnotherProgramHoldsIsLeftOutUnlessItIsTheRunningFlashs
   EXPECT_EQ(list.HolderOf("/dev/ttyUSB0"), "");
 
   // Our own avrdude holding the port during a flash: a rescan meanwhile keeps it, selected.
-  inUse = "/dev/ttyACM0";
+  list.SetPortInUse("/dev/ttyACM0");
   list.RescanPorts();
   EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0"));
   EXPECT_EQ(portBox.Text(), "/dev/ttyACM0");
 
-  inUse.clear();
+  list.SetPortInUse("");
   holder.Release();
   list.RescanPorts();
   EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0"));

@@ -12,6 +12,7 @@
 #include "flash/flash_state.h"
 #include "ports/port_holders.h"
 #include "ports/serial_port_source.h"
+#include "ports/serial_port_touch.h"
 #include "settings/settings_location.h"
 #include "settings/settings_places.h"
 #include "settings/window_position.h"
@@ -76,7 +77,8 @@ Application::Application(const std::string& settingsPath, PanelClaim& claim)
                           CreateSerialPortSource(), CreatePortHolders(),
                           [this](std::function<void()> onChange) {
                             return CreateSerialPortMonitor(mainThread_, std::move(onChange));
-                          }}),
+                          },
+                          CreateSerialPortSource(), &TouchAt1200Baud}),
       closeInTurn_(window_, [this](std::function<void()> close) {
         return program_.DeferClose(std::move(close));
       }) {

@@ -9,6 +9,7 @@
 #include "flash/mode_buttons_view.h"
 #include "ports/port_holders.h"
 #include "ports/serial_port_source.h"
+#include "ports/serial_port_touch.h"
 #include "settings/settings_location.h"
 #include "settings/window_position.h"
 #include "ui/control_layout.h"
@@ -55,7 +56,8 @@ PanelProgramWin32::PanelProgramWin32(const std::string& settingsPath, PanelClaim
                           CreateSerialPortSource(), CreatePortHolders(),
                           [this](std::function<void()> onChange) {
                             return CreateSerialPortMonitor(mainThread_, std::move(onChange));
-                          }}),
+                          },
+                          CreateSerialPortSource(), &TouchAt1200Baud}),
       closeInTurn_(
           [this](std::function<void()> close) { return program_.DeferClose(std::move(close)); },
           [this] { CloseWindow(); }) {
