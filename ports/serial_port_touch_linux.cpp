@@ -57,7 +57,7 @@ std::string TouchAt1200Baud(const std::string& port) {
   // pseudo-terminal or some adapters have no modem lines (ENOTTY, EINVAL): HUPCL is all there is.
   const int lines = TIOCM_DTR | TIOCM_RTS;
   if (::ioctl(fd.get(), TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-    return SystemText("the port's DTR line could not be dropped", errno);
+    return SystemText("the port's modem lines could not be dropped", errno);
   }
   if (!fd.Close()) {
     return SystemText("the port could not be closed", errno);

@@ -41,6 +41,14 @@ std::string OpenFailure(DWORD error) {
   }
 }
 
+// A device without modem lines refuses their drop: the drivers of Windows say so with
+// ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION or ERROR_INVALID_PARAMETER, and Wine's, over a
+// pseudo-terminal, fails the drop of DTR without a code at all.
+bool HasNoModemLines(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_INVALID_PARAMETER || error == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::string TouchAt1200Baud(const std::string& port) {
@@ -57,15 +65,21 @@ std::string TouchAt1200Baud(const std::string& port) {
     return SystemText("the port's settings could not be read", ::GetLastError());
   }
   settings.BaudRate = CBR_1200;
-  // Left to the driver's flow control, the lines would follow the buffer and not the drop below.
-  settings.fDtrControl = DTR_CONTROL_ENABLE;
-  settings.fRtsControl = RTS_CONTROL_ENABLE;
+  // The lines go down with the new speed; the drop below is the same again, said outright, for a
+  // driver that takes the control setting only as how to run the lines while data flows.
+  settings.fDtrControl = DTR_CONTROL_DISABLE;
+  settings.fRtsControl = RTS_CONTROL_DISABLE;
   if (!::SetCommState(handle.get(), &settings)) {
     return SystemText("the port could not be set to 1200 baud", ::GetLastError());
   }
   // The board's USB stack sees the line state change; at 1200 baud with DTR low it restarts.
-  if (!::EscapeCommFunction(handle.get(), CLRDTR) || !::EscapeCommFunction(handle.get(), CLRRTS)) {
-    return SystemText("the port's DTR line could not be dropped", ::GetLastError());
+  for (const DWORD drop : {CLRDTR, CLRRTS}) {
+    if (!::EscapeCommFunction(handle.get(), drop)) {
+      const DWORD error = ::GetLastError();
+      if (!HasNoModemLines(error)) {
+        return SystemText("the port's modem lines could not be dropped", error);
+      }
+    }
   }
   HANDLE closing = handle.Release();
   if (!::CloseHandle(closing)) {

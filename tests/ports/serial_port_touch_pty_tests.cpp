@@ -3,9 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ports/port_holders_linux.h"
@@ -65,6 +72,76 @@ TEST(TouchAt1200Baud, SaysWhyWhereThereIsNoPortToTouch) {
   }
   // The file stays as it was: the touch writes nothing.
   EXPECT_EQ(testing::ReadBytes(file), ":00000001FF\n");
+}
+
+// The touch's answer in a child process run as a user other than the port's owner (nobody, when
+// the tests run as root, whom neither the port's mode nor another's exclusive use would stop).
+std::string TouchAsAnotherUser(const std::string& port) {
+  std::array<int, 2> answer{};
+  if (::pipe(answer.data()) != 0) {
+    return "no pipe";
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(5);
+    }
+    const std::string reason = TouchAt1200Baud(port);
+    const bool written =
+        ::write(answer[1], reason.data(), reason.size()) == static_cast<ssize_t>(reason.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(answer[1]);
+  std::string reason;
+  std::array<char, 256> chunk{};
+  for (;;) {
+    const ssize_t got = ::read(answer[0], chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    reason.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(answer[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return "the child failed";
+  }
+  return reason;
+}
+
+TEST(TouchAt1200Baud, SaysWhyAPortItMayNotOrCannotOpenIsOutOfReach) {
+  enum class Held { kNot, kShared, kAlone };
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    bool permitted;
+    Held held;
+    std::string reason;
+  } cases[] = {
+      {"a port the user may not open", false, Held::kNot,
+       "no permission for the port - is your user in the dialout group?"},
+      {"a port another program asked to have alone", true, Held::kAlone,
+       "port busy - is another program using it?"},
+      {"a port another program has open, not alone", true, Held::kShared, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::PseudoTerminal port;
+    // The port is the test's user's: as root the other user is nobody and meets the mode for
+    // others, else it is the test's user, whom only a mode without the owner's bits stops.
+    const mode_t mode = c.permitted ? 0666 : (root ? 0600 : 0);
+    ASSERT_EQ(::chmod(port.port().c_str(), mode), 0);
+    std::optional<testing::HoldingProcess> holder;
+    if (c.held != Held::kNot) {
+      holder.emplace(port.port(), c.held == Held::kAlone);
+    }
+    EXPECT_EQ(TouchAsAnotherUser(port.port()), c.reason);
+  }
 }
 
 }  // namespace
