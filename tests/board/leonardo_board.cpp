@@ -6,14 +6,16 @@
 //
 // Each port is a pseudo-terminal of its own, as each is a USB device of its own on the real board:
 // the sketch's port answers nothing; the bootloader's port speaks AVR109 until the programmer tells
-// it to leave ('E', after which it stays half a second, as the real one does) or nothing arrives
-// for N ms (8000, like the real one); then the sketch's port is served anew on a fresh terminal.
+// it to leave ('E', after which it stays until the programmer has closed the port, half a second at
+// most, as the real one stays) or nothing arrives for N ms (8000, like the real one); then the
+// sketch's port is served anew on a fresh terminal.
 // With --ignore-touch the board never starts its bootloader, like a board whose sketch has taken
 // over its USB port or has crashed.
 //
 // Prints on standard output, one line each: "sketch DEVICE" when the sketch's port is served,
-// "touched" once the host's 1200 baud close has taken that port away, "touch ignored" for such a
-// close under --ignore-touch, "bootloader DEVICE" when the bootloader's port is served,
+// "closed BAUD" when a host has closed it at another speed (0: one not named), "touched" once the
+// host's 1200 baud close has taken that port away, "touch ignored" for such a close under
+// --ignore-touch, "bootloader DEVICE" when the bootloader's port is served,
 // "programmed N" after the Nth session (the flash image is saved first), "left" when the
 // bootloader's port is gone. FLASH_FILE receives the whole flash image (32768 bytes) at start and
 // each time a programmer leaves programming mode, before the programmer hears the answer; the file
@@ -33,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tests/board/atmega32u4.h"
@@ -52,11 +55,30 @@ constexpr speed_t kTouchSpeed = B1200;
 // What the sketch's port is set back to after a close, so that only a host that sets 1200 baud
 // itself asks for the bootloader.
 constexpr speed_t kSketchSpeed = B9600;
-// How long the bootloader stays after the programmer told it to leave, for the answer to get out.
+// How long the bootloader stays at most after the programmer told it to leave, for the answer to
+// get out.
 constexpr milliseconds kExitGrace{500};
 
 std::error_code LastError() {
   return {errno, std::generic_category()};
+}
+
+// The speed as a number of baud, for the board's report; 0 for one the board does not name.
+long BaudOf(speed_t speed) {
+  static constexpr std::array<std::pair<speed_t, long>, 8> kSpeeds{{{B1200, 1200},
+                                                                    {B2400, 2400},
+                                                                    {B4800, 4800},
+                                                                    {B9600, 9600},
+                                                                    {B19200, 19200},
+                                                                    {B38400, 38400},
+                                                                    {B57600, 57600},
+                                                                    {B115200, 115200}}};
+  for (const auto& [code, baud] : kSpeeds) {
+    if (code == speed) {
+      return baud;
+    }
+  }
+  return 0;
 }
 
 // What the board is set to do, and what it keeps across its ports.
@@ -153,6 +175,7 @@ std::string ServeSketch(Board& board, Ending& ending) {
       return "cannot read the port's speed: " + error.message();
     }
     if (speed != kTouchSpeed) {
+      std::cout << "closed " << BaudOf(speed) << std::endl;
       continue;
     }
     if (!board.ignore_touch) {
@@ -200,6 +223,11 @@ std::string ServeBootloader(Board& board, Ending& ending) {
       return "cannot read the pseudo-terminal: " + error.message();
     }
     watch.set_port_open(!input.port_closed);
+    if (exiting && input.port_closed) {
+      // The programmer has taken the answer and gone: nothing is left to wait for.
+      leave_at = Clock::now();
+      continue;
+    }
     if (input.bytes.empty()) {
       continue;
     }
