@@ -163,6 +163,16 @@ TEST_F(Avr109BootloaderTest, AFlashBlockReplacesItsWholePageAndLeavesTheOthers) 
   EXPECT_EQ(FlashAt(chip_, kPage, kPage), page);
   EXPECT_EQ(FlashAt(chip_, 0, kPage), Bytes(kPage, 0x00));
   EXPECT_EQ(FlashAt(chip_, 2 * kPage, kPage), Bytes(kPage, 0x00));
+
+  // A block longer than the page the bootloader offers runs round its page buffer: the words past
+  // the page land on its first words, and the next page is not touched.
+  const Bytes longer = Counting(kPage + 2, 0);
+  Talk(Join({Address(2 * kPage / 2), WriteBlock('F', longer)}));
+  Bytes wrapped(longer.begin(), longer.begin() + kPage);
+  wrapped[0] = longer[kPage];
+  wrapped[1] = longer[kPage + 1];
+  EXPECT_EQ(FlashAt(chip_, 2 * kPage, kPage), wrapped);
+  EXPECT_EQ(FlashAt(chip_, 3 * kPage, 2), Bytes(2, 0xFF));
 }
 
 TEST_F(Avr109BootloaderTest, PageBufferFilledByteByByteIsProgrammedWithoutAnErase) {

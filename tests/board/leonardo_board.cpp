@@ -107,7 +107,8 @@ class PortWatch {
   std::string Wait(std::optional<milliseconds> timeout) {
     // A port nobody has open reports a hang-up on every poll; it is left out until reopened.
     watched_[0].fd = port_open_ ? master_fd_ : -1;
-    const int wait = timeout ? static_cast<int>(std::max(timeout->count(), 0L)) : -1;
+    const int wait =
+        timeout ? static_cast<int>(std::max<milliseconds::rep>(timeout->count(), 0)) : -1;
     while (::poll(watched_.data(), watched_.size(), wait) < 0) {
       if (errno != EINTR) {
         return "poll: " + LastError().message();

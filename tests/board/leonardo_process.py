@@ -68,6 +68,7 @@ class LeonardoProcess:
         self._in_bed = set()
         self._waited = {}
         self._failure = None
+        self._bed_failure = None
         self._changed = threading.Condition()
         command = [self.binary, self.flash_path]
         if ignore_touch:
@@ -93,9 +94,10 @@ class LeonardoProcess:
                 if kind == "touched":
                     self._touched_at = at
                 self._record(at, kind, detail)
-        except Exception as error:  # shown by the next wait, not lost with this thread
+        except Exception as error:  # shown by the next wait and by stop, not lost with this thread
             with self._changed:
-                self._failure = f"keeping the bed in step failed: {error!r}"
+                self._bed_failure = f"keeping the bed in step failed: {error!r}"
+                self._failure = self._bed_failure
                 self._changed.notify_all()
         with self._changed:
             self._failure = self._failure or "the board ended"
@@ -174,7 +176,8 @@ class LeonardoProcess:
             return file.read()
 
     def stop(self, timeout=10.0):
-        """Ends the board, takes its ports out of the bed, and returns its exit status."""
+        """Ends the board, takes its ports out of the bed, and returns its exit status; raises when
+        the bed could not follow the board."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         status = self.process.wait(timeout=timeout)
@@ -182,4 +185,6 @@ class LeonardoProcess:
         self.process.stdout.close()
         for path in list(self._in_bed):
             self._remove(path)
+        if self._bed_failure is not None:
+            raise AssertionError(self._bed_failure)
         return status

@@ -155,5 +155,28 @@ class LeonardoInBedTest(unittest.TestCase):
         self.assertEqual(board.kinds(), ["sketch", "touch ignored", "touch ignored", "closed"])
 
 
+class LeonardoStartTest(unittest.TestCase):
+    def test_refuses_to_start_when_it_cannot_save_or_is_told_nonsense(self):
+        directory = tempfile.mkdtemp(prefix="quillbrook-leonardo-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        flash = os.path.join(directory, "flash.bin")
+        cases = [
+            ("flash file in a missing directory", [os.path.join(directory, "missing", "f.bin")], 1,
+             "cannot write"),
+            ("no flash file", [], 2, "no flash file"),
+            ("unknown option", [flash, "--fast"], 2, "unknown option: --fast"),
+            ("timeout not a number", [flash, "--bootloader-timeout-ms", "8s"], 2,
+             "not a timeout: 8s"),
+            ("timeout missing", [flash, "--bootloader-timeout-ms"], 2, "unknown option"),
+        ]
+        for what, arguments, status, message in cases:
+            with self.subTest(what):
+                result = subprocess.run([os.environ["QUILLBROOK_LEONARDO_BOARD"], *arguments],
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, "")
+
+
 if __name__ == "__main__":
     unittest.main()
