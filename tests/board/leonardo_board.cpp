@@ -25,10 +25,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -52,8 +54,8 @@ using std::chrono::milliseconds;
 
 // What a host sets the sketch's port to when it wants the bootloader.
 constexpr speed_t kTouchSpeed = B1200;
-// What the sketch's port is set back to after a close, so that only a host that sets 1200 baud
-// itself asks for the bootloader.
+// What the sketch's port starts at, and is set back to after a touch it ignores, so that only a
+// host that sets 1200 baud itself asks for the bootloader.
 constexpr speed_t kSketchSpeed = B9600;
 // How long the bootloader stays at most after the programmer told it to leave, for the answer to
 // get out.

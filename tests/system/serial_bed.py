@@ -90,7 +90,8 @@ class SerialBed:
         if usb is None:
             line = f"port {name} {device}"
         else:
-            names = " ".join(json.dumps(text) for text in (usb.product, usb.manufacturer))
+            names = " ".join(json.dumps(text, ensure_ascii=False)
+                             for text in (usb.product, usb.manufacturer))
             line = f"usb {name} {device} {usb.vendor_id} {usb.product_id} {names}"
         with self._lock:
             if name in self.names:
