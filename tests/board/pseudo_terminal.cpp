@@ -105,7 +105,7 @@ std::error_code PseudoTerminal::Receive(Input& input) {
   input = {};
   // Opens are forgotten before the master is read: an open after this point clears the hang-up the
   // read below might report, and leaves opened_fd() readable for the next look.
-  if (std::error_code error = DrainOpens()) {
+  if (std::error_code error = DrainOpens(input.port_opened)) {
     return error;
   }
   // In packet mode every read starts with a status byte: 0 (TIOCPKT_DATA) before data, or on its
@@ -131,8 +131,9 @@ std::error_code PseudoTerminal::Receive(Input& input) {
   return {};
 }
 
-std::error_code PseudoTerminal::DrainOpens() {
+std::error_code PseudoTerminal::DrainOpens(bool& opened) {
   // Only whether someone opened the port counts, not who or how often.
+  opened = false;
   alignas(inotify_event) std::array<char, 1024> events;
   for (;;) {
     const ssize_t count = ::read(opened_fd_, events.data(), events.size());
@@ -145,7 +146,26 @@ std::error_code PseudoTerminal::DrainOpens() {
     if (count == 0) {
       return {};
     }
+    opened = true;
   }
+}
+
+std::error_code PseudoTerminal::LineSpeed(speed_t& speed) const {
+  termios settings{};
+  if (::tcgetattr(master_fd_, &settings) != 0) {
+    return LastError();
+  }
+  speed = ::cfgetospeed(&settings);
+  return {};
+}
+
+std::error_code PseudoTerminal::SetLineSpeed(speed_t speed) {
+  termios settings{};
+  if (::tcgetattr(master_fd_, &settings) != 0 || ::cfsetspeed(&settings, speed) != 0 ||
+      ::tcsetattr(master_fd_, TCSANOW, &settings) != 0) {
+    return LastError();
+  }
+  return {};
 }
 
 std::error_code PseudoTerminal::Send(std::span<const std::uint8_t> bytes, std::size_t& dropped) {

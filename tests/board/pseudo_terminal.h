@@ -1,6 +1,8 @@
 // pseudo_terminal.h: a pseudo-terminal pair whose slave side stands in for a board's serial port.
 #pragma once
 
+#include <termios.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +28,8 @@ class PseudoTerminal {
     std::vector<std::uint8_t> bytes;
     // The port's unread input was thrown away: a programmer has just opened the port.
     bool port_flushed = false;
+    // Someone opened the port since the last look; they may have closed it again already.
+    bool port_opened = false;
     // Nobody has the port open, and all it sent has been taken. Until opened_fd() becomes
     // readable, master_fd() reports a hang-up without end: poll opened_fd() alone meanwhile.
     bool port_closed = false;
@@ -50,6 +54,13 @@ class PseudoTerminal {
 
   // Takes what is waiting on the master side; an empty Input when nothing is.
   std::error_code Receive(Input& input);
+  // The speed the port's last user set (B1200, B9600, ...). The master shares the slave's settings,
+  // and they outlast the user's close, so a board learns after the close what the port was set to:
+  // the 1200 baud with which a host asks a native USB board for its bootloader.
+  std::error_code LineSpeed(speed_t& speed) const;
+  // Sets the port's speed from the board's side, as a USB serial device starts out at one of its
+  // own whoever set another before.
+  std::error_code SetLineSpeed(speed_t speed);
   // Sends bytes to the port. Like a UART it never waits for a reader: what the port's input
   // buffer cannot take is lost, and counted in `dropped`.
   std::error_code Send(std::span<const std::uint8_t> bytes, std::size_t& dropped);
@@ -57,8 +68,8 @@ class PseudoTerminal {
  private:
   PseudoTerminal(int master_fd, int opened_fd, std::string slave_path);
 
-  // Forgets the opens noticed so far.
-  std::error_code DrainOpens();
+  // Forgets the opens noticed so far, telling whether there were any.
+  std::error_code DrainOpens(bool& opened);
 
   int master_fd_;
   int opened_fd_;

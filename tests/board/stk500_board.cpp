@@ -17,10 +17,7 @@
 // the port resets the board, and "programmed N" after the Nth session. Serves any number of
 // sessions; SIGTERM or SIGINT ends it with status 0 and removes the link. Errors go to standard
 // error and end it with status 1.
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,6 +34,7 @@
 #include <vector>
 
 #include "tests/board/atmega328p.h"
+#include "tests/board/board_runtime.h"
 #include "tests/board/pseudo_terminal.h"
 #include "tests/board/stk500_bootloader.h"
 
@@ -54,35 +52,6 @@ fs::path SiblingName(const fs::path& path, const char* suffix) {
   fs::path sibling = path;
   sibling += suffix + std::to_string(::getpid());
   return sibling;
-}
-
-// Writes `bytes` to a new file beside `path` and renames it over `path`.
-std::error_code ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  const fs::path temporary = SiblingName(path, ".partial-");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return LastError();
-  }
-  std::error_code error;
-  while (!bytes.empty() && !error) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno != EINTR) {
-      error = LastError();
-    } else if (count > 0) {
-      bytes = bytes.subspan(static_cast<std::size_t>(count));
-    }
-  }
-  if (::close(fd) != 0 && !error) {
-    error = LastError();
-  }
-  if (!error) {
-    fs::rename(temporary, path, error);
-  }
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-  }
-  return error;
 }
 
 // Points `link` at `device`. A link left behind by an earlier board is replaced; anything else
@@ -108,23 +77,6 @@ void UnlinkPort(const fs::path& link, const std::string& device) {
   if (fs::read_symlink(link, error) == device && !error) {
     fs::remove(link, error);
   }
-}
-
-// The end of the process is asked for through a descriptor, so that poll() sees it.
-int OpenStopSignals(std::error_code& error) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
-    error = LastError();
-    return -1;
-  }
-  const int fd = ::signalfd(-1, &signals, SFD_CLOEXEC);
-  if (fd < 0) {
-    error = LastError();
-  }
-  return fd;
 }
 
 // Answers the host until a stop signal arrives. Returns what else ended it; empty after the signal.

@@ -3,13 +3,21 @@
 //
 // Prints "root DIRECTORY" once the bed exists, then answers each command with "ok" or "error ...":
 //   port NAME TARGET   a USB port NAME whose device node leads to TARGET (a simulated board's
-//                      pseudo-terminal); raises the "add" event
+//                      pseudo-terminal), with the identity of a simulated Uno; raises the "add"
+//                      event
+//   usb NAME TARGET VID PID "PRODUCT" "MANUFACTURER"
+//                      the same with the USB identity given: the ids as four hexadecimal digits,
+//                      the two names quoted (a quote or backslash inside escaped with a backslash);
+//                      the port's stable path is made from the names, as udev makes it
 //   remove NAME        raises the "remove" event and takes the port away
 // The bed is removed at the end of the input. Programs see it with the environment variables
 // LD_PRELOAD=libumockdev-preload.so.0 and UMOCKDEV_DIR=DIRECTORY.
+#include <algorithm>
 #include <exception>
+#include <iomanip>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -20,6 +28,25 @@ namespace {
 const quillbrook::SerialPortDetails kBoard{
     "Simulated Uno", "Quillbrook tests", "2341",
     "0043",          "SIM0001",          "/dev/serial/by-id/usb-Simulated_Uno-if00"};
+
+// The by-id name udev gives a USB serial device without a serial number.
+std::string StablePath(const std::string& manufacturer, const std::string& product) {
+  std::string id = "usb-" + manufacturer + "_" + product + "-if00";
+  std::ranges::replace(id, ' ', '_');
+  return "/dev/serial/by-id/" + id;
+}
+
+// A USB identity read from the rest of a "usb" line; empty when it is incomplete.
+std::optional<quillbrook::SerialPortDetails> ReadIdentity(std::istream& words) {
+  quillbrook::SerialPortDetails usb;
+  words >> usb.vendorId >> usb.productId >> std::quoted(usb.product) >>
+      std::quoted(usb.manufacturer);
+  if (!words || usb.vendorId.size() != 4 || usb.productId.size() != 4) {
+    return std::nullopt;
+  }
+  usb.stablePath = StablePath(usb.manufacturer, usb.product);
+  return usb;
+}
 
 }  // namespace
 
@@ -37,8 +64,11 @@ int main(int /*argc*/, char** argv) {
       std::string target;
       words >> command >> name >> target;
       try {
+        std::optional<quillbrook::SerialPortDetails> usb;
         if (command == "port" && !name.empty() && !target.empty()) {
           ports[name] = bed.AddUsbPort(name, kBoard, target);
+        } else if (command == "usb" && !target.empty() && (usb = ReadIdentity(words))) {
+          ports[name] = bed.AddUsbPort(name, *usb, target);
         } else if (command == "remove" && ports.contains(name)) {
           bed.Remove(ports[name]);
           ports.erase(name);

@@ -1,10 +1,12 @@
 """serial_bed.py: serial ports that the program under test finds through udev, in a private test bed
 (umockdev) that needs no root and touches nothing outside its own directory."""
 
+import json
 import os
 import shutil
 import stat
 import subprocess
+import threading
 
 PRELOAD = "libumockdev-preload.so.0"
 
@@ -19,8 +21,19 @@ def with_bed_preload(env):
     return env
 
 
+class UsbIdentity:
+    """What a USB device tells of itself: the ids as four hexadecimal digits, and its names."""
+
+    def __init__(self, vendor_id, product_id, product, manufacturer):
+        self.vendor_id = vendor_id
+        self.product_id = product_id
+        self.product = product
+        self.manufacturer = manufacturer
+
+
 class SerialBed:
-    """A test bed in `directory`, made and kept by serial_test_bed_tool."""
+    """A test bed in `directory`, made and kept by serial_test_bed_tool. Safe to use from several
+    threads: a simulated board's process changes its ports while a test looks at them."""
 
     def __init__(self, directory, tool=None):
         tool = tool or os.environ["QUILLBROOK_SERIAL_BED"]
@@ -33,6 +46,7 @@ class SerialBed:
             raise RuntimeError(f"the serial test bed did not start: {first!r}")
         self.root = first.split(" ", 1)[1]
         self.names = []
+        self._lock = threading.Lock()
         self.tools = os.path.join(directory, "bed-tools")
         self._write_tool_shims()
 
@@ -58,21 +72,44 @@ class SerialBed:
         if answer != "ok":
             raise RuntimeError(f"serial test bed: {line!r}: {answer!r}")
 
-    def add_port(self, device):
-        """Gives `device` the first free name from /dev/ttyACM63 downward, as a USB port of the bed;
-        returns that name."""
-        for number in range(63, -1, -1):
-            name = f"ttyACM{number}"
-            if name not in self.names:
-                self._command(f"port {name} {device}")
-                self.names.append(name)
-                return "/dev/" + name
+    def free_name(self, taken=()):
+        """The first name from /dev/ttyACM63 downward that neither the bed nor `taken` uses."""
+        taken = {os.path.basename(path) for path in taken}
+        with self._lock:
+            for number in range(63, -1, -1):
+                name = f"ttyACM{number}"
+                if name not in self.names and name not in taken:
+                    return "/dev/" + name
         raise RuntimeError("no free name /dev/ttyACM0..63")
+
+    def add_port(self, device, usb=None, path=None):
+        """Adds `device` as a USB port of the bed, under `path` or else the first free name; with
+        `usb` (a UsbIdentity) it shows that identity, else a simulated Uno's. Returns its path."""
+        path = path or self.free_name()
+        name = os.path.basename(path)
+        if usb is None:
+            line = f"port {name} {device}"
+        else:
+            names = " ".join(json.dumps(text, ensure_ascii=False)
+                             for text in (usb.product, usb.manufacturer))
+            line = f"usb {name} {device} {usb.vendor_id} {usb.product_id} {names}"
+        with self._lock:
+            if name in self.names:
+                raise RuntimeError(f"serial test bed: {path} is there already")
+            self._command(line)
+            self.names.append(name)
+        return "/dev/" + name
 
     def remove_port(self, path):
         name = os.path.basename(path)
-        self._command(f"remove {name}")
-        self.names.remove(name)
+        with self._lock:
+            self._command(f"remove {name}")
+            self.names.remove(name)
+
+    def ports(self):
+        """The paths of the ports the bed has now."""
+        with self._lock:
+            return sorted("/dev/" + name for name in self.names)
 
     def env(self):
         """What a program needs in its environment to see the bed instead of the machine's
