@@ -16,8 +16,9 @@ constexpr std::array<ExampleBoardType, 6> kExamples{{
     {"Arduino Nano", R"(-c arduino -p m328p -P %1 -b 115200 -D -U flash:w:"%2":i)", ""},
     {"Arduino Mega 2560", R"(-c wiring -p m2560 -P %1 -b 115200 -D -U flash:w:"%2":i)", ""},
     {"Arduino Leonardo or Micro", R"(-c avr109 -p m32u4 -P %1 -b 57600 -D -U flash:w:"%2":i)",
-     "Its bootloader runs for 8 s after a reset: press reset (or open the port at 1200 baud) just "
-     "before the flash; the bootloader may come up under another port name."},
+     "Native USB: each flash opens its port at 1200 baud, which starts the bootloader on a port of "
+     "its own; choose the board's usual port.",
+     true},
     {"USBasp", R"(-c usbasp -p m328p -P usb -U flash:w:"%2":i)",
      "A programmer on the ISP header, not a serial port; set -p to the chip on the board."},
 }};
@@ -43,6 +44,9 @@ std::string FirstSettingsFileText() {
     }
     text += "; [" + std::string(example.name) + "]\n";
     text += "; avrdude_param=" + std::string(example.avrdudeParam) + "\n";
+    if (example.touch1200bps) {
+      text += "; touch_1200bps=1\n";
+    }
   }
   return text;
 }

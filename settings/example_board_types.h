@@ -12,6 +12,8 @@ struct ExampleBoardType {
   std::string_view name;
   std::string_view avrdudeParam;
   std::string_view note;  // a comment line of its own above the example; may be empty
+  // A board with native USB, reset into its bootloader by a 1200-baud touch (touch_1200bps=1).
+  bool touch1200bps = false;
 };
 
 // Uno, both Nanos, Mega 2560, Leonardo/Micro and a USBasp.

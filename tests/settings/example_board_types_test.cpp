@@ -60,7 +60,8 @@ TEST(ExampleBoardTypes, UncommentedTheyAreTheBoardTypesTheyShow) {
   for (std::string line; std::getline(lines, line);) {
     ASSERT_TRUE(line.starts_with(";")) << line;
     // What a user does to an example: takes the semicolon and the blank after it away.
-    if (line.starts_with("; [") || line.starts_with("; avrdude_param=")) {
+    if (line.starts_with("; [") || line.starts_with("; avrdude_param=") ||
+        line.starts_with("; touch_1200bps=")) {
       uncommented += line.substr(2) + "\n";
     }
   }
@@ -69,10 +70,15 @@ TEST(ExampleBoardTypes, UncommentedTheyAreTheBoardTypesTheyShow) {
   std::ofstream(path) << uncommented;
   const SettingsFile settings(path);
 
+  // Only a board with native USB is reset into its bootloader by a 1200-baud touch.
+  const std::set<std::string> nativeUsb = {"Arduino Leonardo or Micro"};
   std::vector<std::string> names;
   for (const ExampleBoardType& example : ExampleBoardTypes()) {
     names.emplace_back(example.name);
     EXPECT_EQ(settings.ReadSettingString(example.name, "avrdude_param"), example.avrdudeParam);
+    EXPECT_EQ(settings.ReadSettingString(example.name, "touch_1200bps"),
+              nativeUsb.contains(names.back()) ? "1" : "")
+        << example.name;
   }
   EXPECT_EQ(settings.ListSections(), names);
   EXPECT_THAT(names, ::testing::IsSupersetOf({"Arduino Uno", "Arduino Nano (old bootloader)",
