@@ -31,21 +31,21 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
                                                          gatedTimers_, platform.touchPort)
                       : nullptr),
       statusDisplay_(gatedTimers_, views_.status),
-      launcher_(platform.createLauncher(
-          LaunchEvents{std::bind_front(&Program::PostErrorOutput, this),
-                       std::bind_front(&Program::PostRunEnd, this)})),
+      launcher_(
+          platform.createLauncher(LaunchEvents{std::bind_front(&Program::PostErrorOutput, this),
+                                               std::bind_front(&Program::PostRunEnd, this)})),
       sequencer_(std::make_unique<FlashSequencer>(
           gatedTimers_, platform.timers, *launcher_, flashInputs_, &portUse_, boardReset_.get(),
           FlowHold{std::bind_front(&Program::HoldFlows, this),
                    std::bind_front(&Program::ReleaseFlows, this)})),
-      settingsReload_(GatedWatchers(platform.createWatcher), gatedTimers_, settings.path(),
-                      SettingsReload::Steps{std::bind_front(&BoardTypes::LoadTypeList, &boardTypes_),
-                                            std::bind_front(&PortList::RescanPorts, &ports_),
-                                            std::bind_front(&BoardTypes::LoadHexPath, &boardTypes_)}),
-      portMonitor_(platform.createPortMonitor
-                       ? platform.createPortMonitor(
-                             std::bind_front(&Program::OnSerialPortsChanged, this))
-                       : nullptr) {
+      settingsReload_(
+          GatedWatchers(platform.createWatcher), gatedTimers_, settings.path(),
+          SettingsReload::Steps{std::bind_front(&BoardTypes::LoadTypeList, &boardTypes_),
+                                std::bind_front(&PortList::RescanPorts, &ports_),
+                                std::bind_front(&BoardTypes::LoadHexPath, &boardTypes_)}),
+      portMonitor_(platform.createPortMonitor ? platform.createPortMonitor(std::bind_front(
+                                                    &Program::OnSerialPortsChanged, this))
+                                              : nullptr) {
   sequencer_->AddListener(statusDisplay_);
   sequencer_->AddListener(portUse_);
   if (boardReset_) {

@@ -97,7 +97,9 @@ int main() {
                                   },
                                   std::make_unique<testing::FakeSerialPortSource>(noPorts),
                                   std::make_unique<testing::FakePortHolders>(noHolders),
-                                  {}, nullptr, {}});
+                                  {},
+                                  nullptr,
+                                  {}});
   program.StartUp();
 
   testing::FakeDirectoryWatcher* settingsWatch = watchers.Get("SettingsWatch");

@@ -1,4 +1,5 @@
-// flash_sequencer.cpp: decides when a flash starts, takes it through its steps and says how it ended.
+// flash_sequencer.cpp: decides when a flash starts, takes it through its steps and says how it
+// ended.
 #include "flash/flash_sequencer.h"
 
 #include <type_traits>
@@ -31,11 +32,11 @@ std::string PortNamed(const FlashRequest& request, const std::string& port) {
 }  // namespace
 
 std::string StateName(const SequencerState& state) {
-  const char* rewrite = std::visit(
-      Overloaded{[](const rewrite_step::Quiet&) { return "Quiet"; },
-                 [](const rewrite_step::WaitingForQuiet&) { return "WaitingForQuiet"; },
-                 [](const rewrite_step::CheckingHex&) { return "CheckingHex"; }},
-      state.rewrite);
+  const char* rewrite =
+      std::visit(Overloaded{[](const rewrite_step::Quiet&) { return "Quiet"; },
+                            [](const rewrite_step::WaitingForQuiet&) { return "WaitingForQuiet"; },
+                            [](const rewrite_step::CheckingHex&) { return "CheckingHex"; }},
+                 state.rewrite);
   const std::string flash = std::visit(
       Overloaded{[](const flash_step::Idle&) -> std::string { return "Idle"; },
                  [](const flash_step::LaunchPending&) -> std::string { return "LaunchPending"; },
@@ -47,15 +48,16 @@ std::string StateName(const SequencerState& state) {
                    return "Running on '" + running.port + "'";
                  },
                  [](const flash_step::Ended& ended) -> std::string {
-                   return ended.outcome.done ? "Ended done" : "Ended failed: " + ended.outcome.reason;
+                   return ended.outcome.done ? "Ended done"
+                                             : "Ended failed: " + ended.outcome.reason;
                  }},
       state.flash);
   return std::string(rewrite) + " / " + flash;
 }
 
 FlashSequencer::FlashSequencer(TimerFactory& timers, TimerFactory& runTimers,
-                               AvrdudeLauncher& launcher, FlashInputs& inputs,
-                               PortUsers* portUsers, BoardReset* boardReset, FlowHold hold)
+                               AvrdudeLauncher& launcher, FlashInputs& inputs, PortUsers* portUsers,
+                               BoardReset* boardReset, FlowHold hold)
     : launcher_(launcher),
       inputs_(inputs),
       portUsers_(portUsers),
@@ -109,27 +111,26 @@ void FlashSequencer::Enter(FlashStep next) {
                         [](const auto&) {}},
              state_.flash);
   state_.flash = std::move(next);
-  std::visit(Overloaded{[this](const flash_step::LaunchPending&) { launchDelay_->Start(); },
-                        [this](const flash_step::WaitingForBootloader&) {
-                          bootloaderTime_->Start();
-                        },
-                        [this](const flash_step::Running& running) {
-                          if (!running.port.empty()) {
-                            Tell(&FlashListener::OnPortInUse, running.port);
-                          }
-                          if (running.withLog) {
-                            Hold(true);
-                            return;
-                          }
-                          bytesMoved_ = launcher_.RunBytesMoved();
-                          watchdog_->Start();
-                          activityLook_->Start();
-                        },
-                        [this](const flash_step::Ended& ended) {
-                          Tell(&FlashListener::OnFlashEnded, ended.outcome);
-                        },
-                        [](const auto&) {}},
-             state_.flash);
+  std::visit(
+      Overloaded{[this](const flash_step::LaunchPending&) { launchDelay_->Start(); },
+                 [this](const flash_step::WaitingForBootloader&) { bootloaderTime_->Start(); },
+                 [this](const flash_step::Running& running) {
+                   if (!running.port.empty()) {
+                     Tell(&FlashListener::OnPortInUse, running.port);
+                   }
+                   if (running.withLog) {
+                     Hold(true);
+                     return;
+                   }
+                   bytesMoved_ = launcher_.RunBytesMoved();
+                   watchdog_->Start();
+                   activityLook_->Start();
+                 },
+                 [this](const flash_step::Ended& ended) {
+                   Tell(&FlashListener::OnFlashEnded, ended.outcome);
+                 },
+                 [](const auto&) {}},
+      state_.flash);
   // Last: what waited for the end of a run with log comes after its outcome is shown.
   if (!std::holds_alternative<flash_step::Running>(state_.flash)) {
     Hold(false);

@@ -71,9 +71,9 @@ struct Ended {
   bool operator==(const Ended&) const = default;
 };
 }  // namespace flash_step
-using FlashStep = std::variant<flash_step::Idle, flash_step::LaunchPending, flash_step::Resetting,
-                               flash_step::WaitingForBootloader, flash_step::Running,
-                               flash_step::Ended>;
+using FlashStep =
+    std::variant<flash_step::Idle, flash_step::LaunchPending, flash_step::Resetting,
+                 flash_step::WaitingForBootloader, flash_step::Running, flash_step::Ended>;
 
 // A rewrite of the HEX file on its way to an automatic flash. It goes on beside the flash: a
 // rewrite during a flash is shown at once, and flashed once the flash before it is replaced.

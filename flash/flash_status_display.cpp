@@ -4,8 +4,7 @@
 namespace quillbrook {
 
 FlashStatusDisplay::FlashStatusDisplay(TimerFactory& timers, StatusIndicatorView& view)
-    : view_(view),
-      doneHold_(timers.CreateTimer(kDoneHold, [this] {
+    : view_(view), doneHold_(timers.CreateTimer(kDoneHold, [this] {
         ShowPicture(FlashState::kNoChanges, FlashStateText(FlashState::kNoChanges));
       })) {}
 

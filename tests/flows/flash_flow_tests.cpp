@@ -204,8 +204,8 @@ TEST_F(FlashFlowTest, ANativeUsbBoardIsResetThroughItsOwnPortWhichStaysTheRememb
   rig_.presentPorts.insert("/dev/ttyACM1");
   rig_.portsChanged();
   ASSERT_EQ(rig_.launcher->launches().size(), 1u);
-  const std::vector<std::string> expected = {"-c", "avr109", "-p", "m32u4", "-P", "/dev/ttyACM1",
-                                             "-U", "flash:w:" + hexFile_ + ":i"};
+  const std::vector<std::string> expected = {
+      "-c", "avr109", "-p", "m32u4", "-P", "/dev/ttyACM1", "-U", "flash:w:" + hexFile_ + ":i"};
   EXPECT_EQ(rig_.launcher->launches()[0].arguments, expected);
   EXPECT_EQ(Shows(), FlashState::kFlashing);
 

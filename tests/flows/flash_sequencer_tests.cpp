@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -891,9 +891,8 @@ TEST_P(FlashPathTest, EachEventLeadsToItsState) {
   // The board's own port is touched, once per launch, in its own step; the bootloader's port is
   // the one avrdude is given.
   const std::size_t launchesAfterDelay =
-      std::count_if(path.steps.begin(), path.steps.end(), [](const PathStep& step) {
-        return step.event == Event::kBootloaderArrives;
-      });
+      std::count_if(path.steps.begin(), path.steps.end(),
+                    [](const PathStep& step) { return step.event == Event::kBootloaderArrives; });
   if (path.touch && path.holder.empty()) {
     for (const std::string& touch : reset_.touches) {
       EXPECT_EQ(touch, "/dev/ttyUSB0 in Quiet / Resetting");
@@ -937,18 +936,17 @@ TEST_F(FlashSequencerTest, ANativeUsbBoardIsFlashedOnItsBootloadersPortAndHeardO
   EXPECT_EQ(status_.Current(), kFlashing) << "throughout the wait";
   AdvanceTo(1200ms);
   ASSERT_TRUE(reset_.Arrive("/dev/ttyACM1"));
-  const std::vector<std::string> onBootloader = {"-c", "arduino", "-P", "/dev/ttyACM1",
-                                                 "-U", "flash:w:build/blink.hex:i"};
+  const std::vector<std::string> onBootloader = {
+      "-c", "arduino", "-P", "/dev/ttyACM1", "-U", "flash:w:build/blink.hex:i"};
   EXPECT_THAT(Launches(), ElementsAre(Launch{Kind::kWithoutLog, onBootloader, 1200ms}));
   EXPECT_EQ(sequencer_.portInUse(), "/dev/ttyACM1");
   EXPECT_EQ(reset_.stops, 1) << "the wait ends with the bootloader's arrival";
   EXPECT_FALSE(reset_.Arrive("/dev/ttyACM2")) << "a second port is not awaited";
   Exit(3000ms, 0);
   AdvanceTo(10000ms);
-  EXPECT_THAT(heard.events,
-              ElementsAre("started", "port '/dev/ttyACM1'", "port ''", "done"));
-  EXPECT_THAT(Timeline(), ElementsAre(Step{0ms, kFlashing}, Step{3000ms, kDone},
-                                      Step{5000ms, kNoChanges}));
+  EXPECT_THAT(heard.events, ElementsAre("started", "port '/dev/ttyACM1'", "port ''", "done"));
+  EXPECT_THAT(Timeline(),
+              ElementsAre(Step{0ms, kFlashing}, Step{3000ms, kDone}, Step{5000ms, kNoChanges}));
 
   // With the log: the same steps, and the flows held only while avrdude runs.
   logMode_ = 1;
@@ -969,8 +967,7 @@ TEST_F(FlashSequencerTest, ABoardNeedingAResetFailsWhereNoResetIsAvailable) {
   withoutReset.RequestFlash();
   AdvanceTo(100ms);
   EXPECT_THAT(Launches(), IsEmpty());
-  EXPECT_EQ(status_.lastHint(),
-            "Failed: this system cannot reset the board into its bootloader");
+  EXPECT_EQ(status_.lastHint(), "Failed: this system cannot reset the board into its bootloader");
 }
 
 // A HEX file written in two halves: the check itself reads the real file, the time is virtual.
