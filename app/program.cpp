@@ -66,7 +66,7 @@ Program::Program(SettingsFile& settings, ProgramViews views, ProgramPlatform pla
       // A device plugged in or pulled out is a rescan like the user's, held as one during a run
       // with log.
       portMonitor_(platform.createPortMonitor ? platform.createPortMonitor([this] {
-        gate_.Run([this] { ports_.RescanPorts(); });
+        gate_.Run([this] { ports_.RescanPortsSkippingHeld(); });
       })
                                               : nullptr) {}
 
@@ -131,7 +131,7 @@ bool Program::OnAddTypeClicked() {
 }
 
 void Program::OnRescanPortsClicked() {
-  gate_.Run([this] { ports_.RescanPorts(); });
+  gate_.Run([this] { ports_.RescanPortsSkippingHeld(); });
 }
 
 bool Program::OnModeButtonClicked(ModeButton button) {

@@ -1,5 +1,6 @@
-// port_rescan_bench.cpp: the time of one port rescan, beside the bare enumeration of the tty
-// devices that any listing of serial ports through udev makes.
+// port_rescan_bench.cpp: the time of one port rescan as a click on the rescan button makes it,
+// holders looked for, beside the bare enumeration of the tty devices that any listing of serial
+// ports through udev makes.
 //
 // Usage: port_rescan_bench PORTS | --system
 // With a number the rescans run on a mocked udev (umockdev) holding what a PC's udev holds without
@@ -57,7 +58,7 @@ bool Measure(const std::string& label, std::optional<std::size_t> expectedPorts)
   const auto samples = quillbrook::bench::MeasureInterleaved(
       kRounds,
       [&] {
-        ports.RescanPorts();
+        ports.RescanPortsSkippingHeld();
         portsFound = portBox.Items().size();
         return !expectedPorts || portsFound == *expectedPorts;
       },
