@@ -103,7 +103,7 @@ void Program::PostRunEnd(RunId run, RunEnd end) {
 
 void Program::OnSerialPortsChanged() {
   gate_.Run([this] {
-    ports_.RescanPorts();
+    ports_.RescanPortsSkippingHeld();
     if (boardReset_) {
       boardReset_->OnPortsChanged();
     }
@@ -171,7 +171,7 @@ bool Program::OnAddTypeClicked() {
 }
 
 void Program::OnRescanPortsClicked() {
-  gate_.Run([this] { ports_.RescanPorts(); });
+  gate_.Run([this] { ports_.RescanPortsSkippingHeld(); });
 }
 
 bool Program::OnModeButtonClicked(ModeButton button) {

@@ -1,5 +1,6 @@
-// port_rescan_bench.cpp: the time of one port rescan, beside the bare enumeration of the tty
-// devices that any listing of serial ports through udev makes.
+// port_rescan_bench.cpp: the time of one port rescan as a click on the rescan button makes it,
+// holders looked for, beside the bare enumeration of the tty devices that any listing of serial
+// ports through udev makes.
 //
 // Usage: port_rescan_bench PORTS | --system
 // With a number the rescans run on a mocked udev (umockdev) holding what a PC's udev holds without
@@ -49,15 +50,14 @@ bool Measure(const std::string& label, std::optional<std::size_t> expectedPorts)
   quillbrook::testing::FakeChoiceListView portBox("PortBox", nullptr);
   PortList ports(
       portBox, quillbrook::CreateSerialPortSource(), quillbrook::CreatePortHolders(),
-      [] { return std::string(); }, [](const std::string&) { return false; },
-      [] { return std::string(); });
+      [] { return std::string(); }, [](const std::string&) { return false; });
   udev* context = udev_new();
   std::size_t portsFound = 0;
   int ttys = 0;
   const auto samples = quillbrook::bench::MeasureInterleaved(
       kRounds,
       [&] {
-        ports.RescanPorts();
+        ports.RescanPortsSkippingHeld();
         portsFound = portBox.Items().size();
         return !expectedPorts || portsFound == *expectedPorts;
       },

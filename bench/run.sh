@@ -29,6 +29,9 @@ bench "$build/bench/port_rescan_bench" 4
 bench "$build/bench/port_rescan_bench" --system
 bench "$build/bench/settings_reload_bench"
 bench "$build/bench/settings_write_bench"
+bench "$build/bench/keystroke_bench" --system
+bench "$build/bench/keystroke_bench" 1
+bench python3 bench/keystroke_syscalls.py "$build"
 bench "$build/bench/hex_check_bench"
 bench python3 bench/flash_path_bench.py "$build"
 bench python3 bench/idle_cpu_bench.py "$build"

@@ -1,5 +1,5 @@
-// port_list.h: the port list: the serial ports free for a flash, and the one each board type
-// remembers.
+// port_list.h: the port list: the system's serial ports, on request only those free for a
+// flash, and the one each board type remembers.
 #pragma once
 
 #include <functional>
@@ -26,12 +26,16 @@ class PortList {
            std::unique_ptr<PortHolders> holders, ReadRememberedPort rememberedPort,
            RememberPort rememberPort);
 
-  // Lists the system's serial ports in their fixed order, each with its hint, except those another
-  // program holds open; the port of this program's running flash stays. Then reselects the
-  // remembered port without regard to letter case. Afterwards the selection is the remembered port
-  // when it is listed, none when a port is remembered but not listed, else the first port; none
-  // when no port was found. Writes nothing.
+  // Lists every serial port of the system in its fixed order, each with its hint, also those
+  // another program holds open: the look for holders is left to the moments that need it, so that
+  // a settings reload (one per keystroke in the HEX path field) costs no walk through the process
+  // table. Then reselects the remembered port without regard to letter case. Afterwards the
+  // selection is the remembered port when it is listed, none when a port is remembered but not
+  // listed, else the first port; none when no port was found. Writes nothing.
   void RescanPorts();
+  // The same, except the ports another program holds open now; the port of this program's running
+  // flash stays. For the user's own rescan and a device plugged in or pulled out.
+  void RescanPortsSkippingHeld();
 
   // The user chose a port: remember it for the current board type, as the list shows it. False
   // when it could not be written (no board type is current, or the write failed).
@@ -45,6 +49,9 @@ class PortList {
   std::string HolderOf(const std::string& port);
 
  private:
+  enum class HeldPorts { kListed, kLeftOut };
+  void Rescan(HeldPorts held);
+
   ChoiceListView& portBox_;
   std::unique_ptr<SerialPortSource> source_;
   std::unique_ptr<PortHolders> holders_;

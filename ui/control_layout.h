@@ -12,7 +12,7 @@ enum class ControlKind { kStatusPicture, kButton, kLabel, kDropDownList, kHexPat
 struct ControlLayout {
   std::string_view name;  // the control's object name
   ControlKind kind;
-  // A button's first picture: BITMAP<picture> normal, then pressed and disabled; -1 otherwise.
+  // A button's first picture: BITMAP<picture> normal, then mouse-over and pressed; -1 otherwise.
   int picture;
   // In the client area; the info link takes the size of its text.
   int x;

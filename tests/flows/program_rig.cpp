@@ -7,7 +7,6 @@
 
 #include "base/path_text.h"
 #include "tests/flows/other_process.h"
-#include "tests/support/fake_serial_ports.h"
 
 namespace quillbrook::testing {
 
@@ -61,6 +60,8 @@ Program& ProgramRig::Create() {
           onChange(action, fullPath);
         });
   };
+  auto holders = std::make_unique<FakePortHolders>(heldPorts);
+  portHolders = holders.get();
   ProgramPlatform platform{
       clock,
       main,
@@ -72,7 +73,7 @@ Program& ProgramRig::Create() {
         return fake;
       },
       std::make_unique<FakeSerialPortSource>(presentPorts),
-      std::make_unique<FakePortHolders>(heldPorts),
+      std::move(holders),
       [this](std::function<void()> onChange) -> std::unique_ptr<SerialPortMonitor> {
         portsChanged = std::move(onChange);
         return std::make_unique<SerialPortMonitor>();
@@ -96,6 +97,7 @@ Program& ProgramRig::Start() {
 void ProgramRig::Destroy() {
   program_.reset();
   launcher = nullptr;
+  portHolders = nullptr;
 }
 
 std::optional<std::string> ProgramRig::SettingsBytes() const {

@@ -16,6 +16,7 @@
 #include "tests/support/fake_directory_watcher.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/fake_main_thread.h"
+#include "tests/support/fake_serial_ports.h"
 #include "tests/support/fake_views.h"
 #include "tests/support/journal.h"
 #include "tests/support/temp_dir.h"
@@ -106,6 +107,9 @@ class ProgramRig {
   bool desktopOpens = true;
   // The launcher of the living program; null before Create and after Destroy.
   FakeAvrdudeLauncher* launcher = nullptr;
+  // The living program's holders of the ports, which count their readings of the process table;
+  // null before Create and after Destroy.
+  const FakePortHolders* portHolders = nullptr;
   // Every record the real watchers handed over, in order.
   std::vector<ChangeRecord> records;
 

@@ -161,13 +161,49 @@ TEST_F(PortListTest, LeavesOutPortsOtherProgramsHoldButKeepsTheRunningFlashsPort
     SCOPED_TRACE("in use: " + c.inUse);
     list.SetPortInUse(c.inUse);
 
-    list.RescanPorts();
+    list.RescanPortsSkippingHeld();
 
     EXPECT_EQ(portBox.Items(), c.listed);
     EXPECT_EQ(portBox.Text(), c.selected);
   }
   // The process table is read once per rescan, not once per port.
   EXPECT_EQ(*holderReads, 3);
+}
+
+TEST_F(PortListTest, OnlyTheRescanSkippingHeldPortsReadsTheProcessTable) {
+  held = {{"/dev/ttyACM0", {812, "screen"}}};
+  remembered = "/dev/ttyACM0";
+  const std::set<std::string> boards{"/dev/ttyACM0", "/dev/ttyUSB0"};
+  const struct {
+    const char* name;
+    void (PortList::*rescan)();
+    std::set<std::string> present;
+    int reads;
+    std::vector<std::string> listed;
+    std::string selected;
+  } cases[] = {
+      // A settings reload on every keystroke: no walk through the process table.
+      {"plain",
+       &PortList::RescanPorts,
+       boards,
+       0,
+       {"/dev/ttyACM0", "/dev/ttyUSB0"},
+       "/dev/ttyACM0"},
+      {"skipping held", &PortList::RescanPortsSkippingHeld, boards, 1, {"/dev/ttyUSB0"}, ""},
+      // With no port there is nobody to ask about.
+      {"skipping held, no port", &PortList::RescanPortsSkippingHeld, {}, 0, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    present = c.present;
+    PortList list = MakeList();
+
+    (list.*c.rescan)();
+
+    EXPECT_EQ(*holderReads, c.reads);
+    EXPECT_EQ(portBox.Items(), c.listed);
+    EXPECT_EQ(portBox.Text(), c.selected);
+  }
 }
 
 TEST_F(PortListTest, HolderOfReadsTheHoldersAnew) {

@@ -119,14 +119,19 @@ TEST_F(UdevPortList, ARescanOpensNoDeviceNode) {
   ::close(opens);
 }
 
-TEST_F(UdevPortList, APortAnotherProgramHoldsIsLeftOutUnlessItIsTheRunningFlashs) {
+TEST_F(UdevPortList, APortAnotherProgramHoldsIsLeftOutOnRequestUnlessItIsTheRunningFlashs) {
   bed.AddUsbPort("ttyACM0", kUno);
   bed.AddUsbPort("ttyUSB0", kCh340);
   remembered = "/dev/ttyACM0";
   PortList list = MakeList();
   testing::HoldingProcess holder("/dev/ttyACM0", false);
 
+  // The plain rescan of the start-up and the settings reloads does not look for holders.
   list.RescanPorts();
+  EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0"));
+  EXPECT_EQ(portBox.Text(), "/dev/ttyACM0");
+
+  list.RescanPortsSkippingHeld();
   EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyUSB0"));
   EXPECT_EQ(portBox.Text(), "");
   EXPECT_EQ(list.HolderOf("/dev/ttyACM0"), std::string(testing::HoldingProcess::kName) + " (pid " +
@@ -135,13 +140,13 @@ TEST_F(UdevPortList, APortAnotherProgramHoldsIsLeftOutUnlessItIsTheRunningFlashs
 
   // Our own avrdude holding the port during a flash: a rescan meanwhile keeps it, selected.
   list.SetPortInUse("/dev/ttyACM0");
-  list.RescanPorts();
+  list.RescanPortsSkippingHeld();
   EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0"));
   EXPECT_EQ(portBox.Text(), "/dev/ttyACM0");
 
   list.SetPortInUse("");
   holder.Release();
-  list.RescanPorts();
+  list.RescanPortsSkippingHeld();
   EXPECT_THAT(portBox.Items(), ElementsAre("/dev/ttyACM0", "/dev/ttyUSB0"));
   EXPECT_EQ(list.HolderOf("/dev/ttyACM0"), "");
 }
@@ -154,7 +159,7 @@ TEST_F(UdevPortList, FollowsPortsPluggedInAndPulledOutAndReselectsTheRememberedO
   int changes = 0;
   const std::unique_ptr<SerialPortMonitor> monitor = CreateSerialPortMonitor(mainThread, [&] {
     ++changes;
-    list.RescanPorts();
+    list.RescanPortsSkippingHeld();
   });
   ASSERT_NE(monitor, nullptr);
   list.RescanPorts();

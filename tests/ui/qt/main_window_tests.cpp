@@ -149,6 +149,46 @@ TEST_F(MainWindowTest, TheWindowIsBuiltFromItsLayoutTable) {
   }
 }
 
+// Which picture file each button shows in each look, written down here rather than taken from the
+// layout table the window is built from: a wrong number in that table must not pass as right.
+TEST_F(MainWindowTest, EachImageButtonShowsItsOwnPictureFileInEachLook) {
+  const struct {
+    const char* name;
+    int normal, mouseOver, pressed;  // BITMAP<n>.png
+  } table[] = {
+      {"CloseButton", 0, 1, 2},          {"OptionsButton", 3, 4, 5},
+      {"AutoFlashButton", 7, 8, 9},      {"ManualFlashButton", 10, 11, 12},
+      {"LogShownButton", 13, 14, 15},    {"NoLogButton", 16, 17, 18},
+      {"RescanPortsButton", 19, 20, 21}, {"AddTypeButton", 23, 24, 25},
+  };
+  Show();
+  EXPECT_EQ(window_.clientArea()->findChildren<ImageButton*>().size(), std::ssize(table));
+  const auto file = [](int number) {
+    const QImage picture(QStringLiteral(":/bitmaps/BITMAP%1.png").arg(number));
+    EXPECT_FALSE(picture.isNull()) << number;
+    return picture.convertToFormat(QImage::Format_RGB32);
+  };
+  for (const auto& expected : table) {
+    SCOPED_TRACE(expected.name);
+    auto* button = window_.clientArea()->findChild<ImageButton*>(QString::fromUtf8(expected.name));
+    ASSERT_NE(button, nullptr);
+    // A mode button's partner is hidden until its mode changes; its looks are the same then.
+    button->setVisible(true);
+    const auto shown = [button] {
+      return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(), file(expected.normal)) << "normal";
+    PointerEnters(button);
+    EXPECT_EQ(shown(), file(expected.mouseOver)) << "mouse over";
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(shown(), file(expected.pressed)) << "pressed";
+    // Let go outside the button: no click, so the close and options buttons do nothing.
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-5, -5));
+    testing::PointerLeaves(button);
+    EXPECT_EQ(shown(), file(expected.normal)) << "normal again";
+  }
+}
+
 TEST_F(MainWindowTest, ControlsUseTheControlFontAndLabelsAreBold) {
   const QString family = QFontInfo(ControlFont()).family();
   for (QWidget* control :

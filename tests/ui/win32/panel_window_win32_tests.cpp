@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "ui/win32/image_button_win32.h"
 #include "ui/win32/info_link_win32.h"
 #include "ui/win32/panel_views_win32.h"
+#include "ui/win32/resource_ids.h"
 #include "ui/win32/status_picture_win32.h"
 
 namespace quillbrook {
@@ -54,6 +57,28 @@ RECT PlaceIn(HWND control, HWND clientArea) {
 
 bool HasStyle(HWND window, LONG_PTR style) {
   return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
+}
+
+// A bitmap's pixels as 32-bit colours, top row first; empty for no bitmap.
+std::vector<std::uint32_t> PixelsOf(HBITMAP bitmap) {
+  BITMAP size{};
+  if (bitmap == nullptr || GetObjectW(bitmap, sizeof size, &size) == 0) {
+    return {};
+  }
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = size.bmWidth;
+  format.bmiHeader.biHeight = -size.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.bmWidth) *
+                                    static_cast<std::size_t>(size.bmHeight));
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.bmHeight), pixels.data(),
+                             &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return rows == size.bmHeight ? pixels : std::vector<std::uint32_t>{};
 }
 
 class PanelWindowTest : public ::testing::Test {
@@ -317,6 +342,61 @@ TEST_F(PanelWindowTest, AnImageButtonShowsThePictureOfItsLook) {
     SendMessageW(control, step.message, step.wParam, MAKELPARAM(5, 5));
     EXPECT_EQ(button.CurrentLook(), step.look);
     EXPECT_EQ(button.CurrentPicture() == normal, step.look == Look::kNormal);
+  }
+}
+
+// Which bitmap each button shows in each look, written down here rather than taken from the layout
+// table the window is built from: a wrong number in that table must not pass as right.
+TEST_F(PanelWindowTest, EachImageButtonShowsItsOwnBitmapInEachLook) {
+  const struct {
+    const char* name;
+    int normal, mouseOver, pressed;  // BITMAP<n>
+  } table[] = {
+      {"CloseButton", 0, 1, 2},          {"OptionsButton", 3, 4, 5},
+      {"AutoFlashButton", 7, 8, 9},      {"ManualFlashButton", 10, 11, 12},
+      {"LogShownButton", 13, 14, 15},    {"NoLogButton", 16, 17, 18},
+      {"RescanPortsButton", 19, 20, 21}, {"AddTypeButton", 23, 24, 25},
+  };
+  const auto buttons = std::count_if(
+      kControlLayout.begin(), kControlLayout.end(),
+      [](const ControlLayout& layout) { return layout.kind == ControlKind::kButton; });
+  EXPECT_EQ(buttons, std::ssize(table));
+  const auto bitmap = [](int number) {
+    HBITMAP file = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QUILLBROOK_BITMAP_BASE + number),
+                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    std::vector<std::uint32_t> pixels = PixelsOf(file);
+    DeleteObject(file);
+    EXPECT_FALSE(pixels.empty()) << "BITMAP" << number;
+    return pixels;
+  };
+  window_.Show();
+  using Look = ImageButtonWin32::Look;
+  for (const auto& expected : table) {
+    SCOPED_TRACE(expected.name);
+    ImageButtonWin32& button = window_.Button(Index(expected.name));
+    HWND control = button.Handle();
+    // A mode button's partner is hidden until its mode changes; its looks are the same then.
+    ShowWindow(control, SW_SHOWNOACTIVATE);
+    const struct {
+      const char* what;
+      UINT message;
+      WPARAM wParam;
+      Look look;
+      int picture;
+    } steps[] = {
+        {"pointer over it", WM_MOUSEMOVE, 0, Look::kMouseOver, expected.mouseOver},
+        {"held down", BM_SETSTATE, TRUE, Look::kPressed, expected.pressed},
+        {"let go", BM_SETSTATE, FALSE, Look::kMouseOver, expected.mouseOver},
+        {"pointer gone", WM_MOUSELEAVE, 0, Look::kNormal, expected.normal},
+    };
+    EXPECT_EQ(PixelsOf(button.CurrentPicture()), bitmap(expected.normal)) << "normal";
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      SendMessageW(control, step.message, step.wParam, MAKELPARAM(5, 5));
+      ASSERT_EQ(button.CurrentLook(), step.look);
+      EXPECT_EQ(PixelsOf(button.CurrentPicture()), bitmap(step.picture));
+    }
   }
 }
 
