@@ -1,6 +1,6 @@
-"""test_flash_e2e.py: the built program, on a private X display, flashing the simulated board
+"""test_flash_e2e.py: the built program, on a private X display, flashing the simulated boards
 through the real avrdude after the HEX file is rewritten, with and without the log, and set up by
-hand through its window."""
+hand through its window; a board with native USB reset into its bootloader first."""
 
 import os
 import random
@@ -17,6 +17,8 @@ from x11_session import X11Session, read_ini, wait_for
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "board"))
 from board_process import FLASH_SIZE, BoardProcess  # noqa: E402
 from intel_hex import differences, flash_image, hex_text, write_hex  # noqa: E402
+from leonardo_process import ENUMERATION_DELAY, LeonardoProcess  # noqa: E402
+from leonardo_process import FLASH_SIZE as LEONARDO_FLASH_SIZE  # noqa: E402
 
 COLLAPSED = 56
 EXPANDED = 212
@@ -32,10 +34,13 @@ WINDOW_PLACE = (860, 520)
 TEMPLATE = '-c arduino -p m328p -P %1 -b 115200 -D -U flash:w:"%2":i'
 # Not a whole number of flash pages, so that avrdude pads the last one.
 FIRMWARE_SIZE = 3 * 1024 + 77
+LEONARDO_TEMPLATE = '-c avr109 -p m32u4 -P %1 -D -U flash:w:"%2":i'
 # The program's two fixed delays and its "Done" hold, in seconds.
 AUTO_FLASH_DELAY = 2.0
 LAUNCH_DELAY = 0.1
 DONE_HOLD = 2.0
+# How long after the touch the program waits for the bootloader's port, in seconds.
+BOOTLOADER_TIME = 10.0
 # How much later than its fixed delay a step may be seen on a busy machine.
 SLACK = 1.5
 # What a sample may take to notice a change that has already happened.
@@ -48,29 +53,20 @@ def names(states):
     return [STATE_NAMES[state] for state in states]
 
 
-class FlashEndToEndTest(unittest.TestCase):
+class ProgramOnDisplay(unittest.TestCase):
+    """The built program on a private display, with a serial test bed and a firmware directory of
+    its own, and the ways a test drives and reads its window; a board is the subclass's."""
+
     def setUp(self):
         self.session = X11Session()
         self.addCleanup(self.session.close)
         # The program finds the board's port through udev, on a bed of its own.
         self.bed = SerialBed(self.session.root)
         self.addCleanup(self.bed.close)
-        # As slow as a real board at the template's speed, so that an upload's progress shows.
-        self.board = BoardProcess(self.session.root, baud=115200)
-        self.addCleanup(self.stop_board)
-        self.port = self.link_port(self.board.device)
         self.firmware_dir = os.path.join(self.session.root, "fw")
         os.makedirs(self.firmware_dir)
         self.hex_path = os.path.join(self.firmware_dir, "blink.hex")
         self.random = random.Random(0x2100)
-
-    def stop_board(self):
-        status = self.board.stop()
-        self.assertEqual(status, 0, self.board.errors())
-
-    def link_port(self, device):
-        """A USB port of the bed whose node leads to `device`, named from /dev/ttyACM63 downward."""
-        return self.bed.add_port(device)
 
     def write_settings(self, text):
         with open(self.session.settings_path, "w") as file:
@@ -109,9 +105,6 @@ class FlashEndToEndTest(unittest.TestCase):
             with open(self.hex_path, "w", newline="") as file:
                 file.write(dress(hex_text(data)))
         return began
-
-    def assert_flash_holds(self, data):
-        self.assertEqual(differences(self.board.flash(), flash_image(FLASH_SIZE, [(0, data)])), "")
 
     def wait_for_full_cycle(self, since, timeout=30.0):
         """Waits until the status went through a flash and back to 'No changes' after `since`;
@@ -174,6 +167,26 @@ class FlashEndToEndTest(unittest.TestCase):
         self.session.run_tool("xdotool", "type", "--delay", "30", item)
         self.session.run_tool("xdotool", "key", "Return")
         wait_for(lambda: not self.visible_windows() - before, what="the list to close")
+
+
+class FlashEndToEndTest(ProgramOnDisplay):
+    def setUp(self):
+        super().setUp()
+        # As slow as a real board at the template's speed, so that an upload's progress shows.
+        self.board = BoardProcess(self.session.root, baud=115200)
+        self.addCleanup(self.stop_board)
+        self.port = self.link_port(self.board.device)
+
+    def stop_board(self):
+        status = self.board.stop()
+        self.assertEqual(status, 0, self.board.errors())
+
+    def link_port(self, device):
+        """A USB port of the bed whose node leads to `device`, named from /dev/ttyACM63 downward."""
+        return self.bed.add_port(device)
+
+    def assert_flash_holds(self, data):
+        self.assertEqual(differences(self.board.flash(), flash_image(FLASH_SIZE, [(0, data)])), "")
 
     # --- the tests --------------------------------------------------------------------------------
 
@@ -433,6 +446,125 @@ class FlashEndToEndTest(unittest.TestCase):
         self.choose_in_list(TYPE_BOX, "Added")
         wait_for(lambda: self.settings()["init"].get("type") == "Added", timeout=5,
                  what="the added type chosen")
+        self.close_program()
+
+
+class LeonardoFlashEndToEndTest(ProgramOnDisplay):
+    """A board with native USB: the program touches its port at 1200 baud, flashes the port its
+    bootloader shows up as, and keeps the board's own port as the one it remembers."""
+
+    def start_board(self, **options):
+        self.board = LeonardoProcess(self.session.root, self.bed, **options)
+        self.addCleanup(self.stop_board)
+        self.sketch_port = self.board.sketch_port
+
+    def stop_board(self):
+        status = self.board.stop()
+        self.assertEqual(status, 0, self.board.errors())
+        self.assertEqual(self.bed.ports(), [], "the board's ports stay in the bed after it")
+
+    def write_leonardo_settings(self, auto):
+        self.write_settings(f"[init]\nauto={int(auto)}\nconsol=0\ntype=Leonardo\n"
+                            f"[Leonardo]\navrdude_param={LEONARDO_TEMPLATE}\ntouch_1200bps=1\n"
+                            f"port={self.sketch_port}\nhex_file_path={self.hex_path}\n")
+
+    def flash_cycle_after_rewrite(self, data, cycle):
+        """One rewrite of the HEX file in auto mode, followed from the write to the sketch's port
+        back and the status at "No changes" again, each step checked against the program's delays
+        and the board's events."""
+        began = self.rewrite_hex(data)
+        bootloader = self.board.wait("bootloader", timeout=AUTO_FLASH_DELAY + 10)
+        self.assertNotEqual(bootloader, self.sketch_port)
+        self.assertEqual(self.board.wait("programmed", timeout=30), cycle)
+        self.board.wait("left")
+        self.assertEqual(self.board.wait("sketch"), self.sketch_port)
+        changes = self.wait_for_full_cycle(began)
+        self.assertEqual(names(state for _, state in changes), names([1, 2, 3, 0]),
+                         f"status changes: {changes}")
+        at = {state: moment for moment, state in changes}
+        board = {kind: self.board.time_of(kind, nth) - began
+                 for kind, nth in (("touched", cycle), ("bootloader", cycle),
+                                   ("programmed", cycle), ("left", cycle),
+                                   ("sketch", cycle + 1))}
+
+        # The touch comes after the two fixed delays, and "Flashing ..." stays through the wait for
+        # the bootloader; "Done" follows avrdude's end, which comes with the board's session end.
+        seen = f"status changes {changes}, the board's events {board}"
+        self.assertLess(at[1], SLACK, seen)
+        self.assertGreaterEqual(at[2], AUTO_FLASH_DELAY, seen)
+        self.assertLess(at[2], AUTO_FLASH_DELAY + SLACK, seen)
+        self.assertGreaterEqual(board["touched"], AUTO_FLASH_DELAY + LAUNCH_DELAY, seen)
+        self.assertLess(board["touched"], AUTO_FLASH_DELAY + LAUNCH_DELAY + SLACK, seen)
+        self.assertGreaterEqual(board["bootloader"], board["touched"] + ENUMERATION_DELAY, seen)
+        self.assertGreaterEqual(at[3] - board["programmed"], -SAMPLE_LAG, seen)
+        self.assertLess(at[3] - board["programmed"], SLACK, seen)
+        # The hold counts from avrdude's end. The picture of "Done" may come up a little after it:
+        # the ports change at that moment, and the bed's rescans are slow (every path the
+        # program's udev looks at passes through the bed's preload).
+        self.assertGreaterEqual(at[0] - board["programmed"], DONE_HOLD - SAMPLE_LAG, seen)
+        self.assertLess(at[0] - at[3], DONE_HOLD + SLACK, seen)
+        print(f"Leonardo, {len(data)} bytes written and verified: after the write the touch came "
+              f"{board['touched']:.2f} s, the bootloader's port {board['bootloader']:.2f} s, the "
+              f"board's session ended {board['programmed']:.2f} s, 'Done' showed {at[3]:.2f} s, "
+              f"the sketch's port came back {board['sketch']:.2f} s", file=sys.stderr)
+
+    def test_auto_flash_without_log_through_the_bootloader_port(self):
+        self.start_board()
+        self.write_leonardo_settings(auto=True)
+        settings_before = self.settings()
+        self.start_program()
+        self.move_pointer_away()
+
+        # Twice: the second flash touches the port the first one gave back, which the program
+        # must have listed and selected again by itself; the second image, written without an
+        # erase, lies over the first.
+        first = self.firmware(FIRMWARE_SIZE)
+        second = self.firmware(2 * 1024 + 5)
+        expected = flash_image(LEONARDO_FLASH_SIZE, [(0, first)])
+        for cycle, data in enumerate((first, second), start=1):
+            with self.subTest(cycle=cycle):
+                self.flash_cycle_after_rewrite(data, cycle)
+                expected = flash_image(LEONARDO_FLASH_SIZE, [(0, data)], base=expected)
+                self.assertEqual(differences(self.board.flash(), expected), "")
+                self.assertEqual(self.bed.ports(), [self.sketch_port])
+                # The bootloader's port was flashed, and never remembered for the board type.
+                self.assertEqual(self.settings(), settings_before)
+        self.assertEqual(self.board.kinds(),
+                         ["sketch"] + ["touched", "bootloader", "programmed", "left", "sketch"] * 2)
+        self.close_program()
+
+    def test_a_board_that_ignores_the_touch_fails_after_the_wait_for_its_bootloader(self):
+        self.start_board(ignore_touch=True)
+        self.write_leonardo_settings(auto=False)
+        write_hex(self.hex_path, self.firmware(FIRMWARE_SIZE))
+        settings_before = self.settings()
+        self.start_program()
+
+        began = time.monotonic()
+        self.click(STATUS_PICTURE)
+        self.move_pointer_away()
+        self.board.wait("touch ignored", timeout=LAUNCH_DELAY + 10)
+        touched = self.board.time_of("touch ignored") - began
+        wait_for(lambda: 4 in [state for _, state in self.status.changes(began)],
+                 timeout=touched + BOOTLOADER_TIME + 10, interval=0.05, what="'Failed'")
+        changes = [(moment - began, state) for moment, state in self.status.changes(began)]
+        self.assertEqual(names(state for _, state in changes), names([2, 4]), changes)
+        at = {state: moment for moment, state in changes}
+        # "Flashing ..." from the click on, through the whole wait; the board's report of the touch
+        # comes a little after the program started its wait, hence the lag allowed below.
+        self.assertLess(at[2], SLACK)
+        self.assertGreaterEqual(at[4] - touched, BOOTLOADER_TIME - SAMPLE_LAG)
+        self.assertLess(at[4] - touched, BOOTLOADER_TIME + SLACK)
+        print(f"Leonardo ignoring the touch: touched {touched:.2f} s after the click, 'Failed' "
+              f"{at[4] - touched:.2f} s after the touch", file=sys.stderr)
+        self.hover(STATUS_PICTURE)
+        self.assertEqual(self.hint_shown(), "Failed: the board did not start its bootloader - "
+                                            "press its reset button and try again")
+        self.move_pointer_away()
+        # Nothing ran on the board's port, which stayed, and stays remembered.
+        self.assertEqual(self.board.kinds(), ["sketch", "touch ignored"])
+        self.assertEqual(self.bed.ports(), [self.sketch_port])
+        self.assertEqual(self.settings(), settings_before)
         self.close_program()
 
 
