@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "flash/avrdude_command_line.h"
-#include "flash/log_run_protocol_linux.h"
-#include "flash/process_spawn_linux.h"
-#include "flash/program_lookup.h"
-#include "flash/terminal_command_linux.h"
+#include "process/log_run_protocol_linux.h"
+#include "process/process_spawn_linux.h"
+#include "process/program_lookup.h"
+#include "process/terminal_command_linux.h"
 
 namespace quillbrook {
 

@@ -10,7 +10,7 @@
 
 #include "base/wide_text_win.h"
 #include "flash/avrdude_command_line.h"
-#include "flash/program_lookup.h"
+#include "process/program_lookup.h"
 
 namespace quillbrook {
 
@@ -89,7 +89,7 @@ LaunchResult WindowsAvrdudeLauncher::Launch(const std::vector<std::string>& argu
   }
   runHidden_ = window == ProcessWindow::kHidden;
   run_ =
-      WindowsAvrdudeRun::Start(*avrdude, arguments, window, Tagged(events_.errorOutputArrived, run),
+      WindowsProgramRun::Start(*avrdude, arguments, window, Tagged(events_.errorOutputArrived, run),
                                Tagged(events_.runEnded, run));
   return run_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
 }

@@ -1,5 +1,5 @@
 // pipe_linux.cpp: pipes that no started program inherits.
-#include "flash/pipe_linux.h"
+#include "process/pipe_linux.h"
 
 #include <fcntl.h>
 #include <unistd.h>

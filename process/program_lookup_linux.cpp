@@ -1,5 +1,5 @@
 // program_lookup_linux.cpp: program lookup on Linux, over ':'-separated PATH entries.
-#include "flash/program_lookup.h"
+#include "process/program_lookup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "flash/avrdude_launcher.h"
-#include "flash/pipe_linux.h"
+#include "process/pipe_linux.h"
+#include "process/run_end.h"
 
 namespace quillbrook {
 

@@ -1,6 +1,6 @@
 // log_runner_linux.cpp: the program's private mode inside the terminal: runs avrdude with its log
 // on screen and tells the waiting program how it went.
-#include "flash/log_runner_linux.h"
+#include "process/log_runner_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -20,9 +20,9 @@
 #include <optional>
 
 #include "base/unique_fd.h"
-#include "flash/log_run_protocol_linux.h"
-#include "flash/pipe_linux.h"
-#include "flash/process_spawn_linux.h"
+#include "process/log_run_protocol_linux.h"
+#include "process/pipe_linux.h"
+#include "process/process_spawn_linux.h"
 
 namespace quillbrook {
 

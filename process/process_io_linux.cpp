@@ -1,5 +1,5 @@
 // process_io_linux.cpp: the byte counters of /proc/PID/io, summed over a process tree.
-#include "flash/process_io_linux.h"
+#include "process/process_io_linux.h"
 
 #include <filesystem>
 #include <fstream>

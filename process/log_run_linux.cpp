@@ -1,5 +1,5 @@
 // log_run_linux.cpp: one avrdude run with its log in a terminal, followed from the program's side.
-#include "flash/log_run_linux.h"
+#include "process/log_run_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -17,8 +17,8 @@
 #include <optional>
 #include <system_error>
 
-#include "flash/log_run_protocol_linux.h"
-#include "flash/process_spawn_linux.h"
+#include "process/log_run_protocol_linux.h"
+#include "process/process_spawn_linux.h"
 
 namespace quillbrook {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flash/log_run_protocol_linux.h"
-#include "flash/terminal_command_linux.h"
+#include "process/log_run_protocol_linux.h"
+#include "process/terminal_command_linux.h"
 
 namespace quillbrook {
 namespace {

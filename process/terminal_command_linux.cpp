@@ -1,12 +1,12 @@
 // terminal_command_linux.cpp: the terminal emulator that shows avrdude's log, and how each common
 // one is told which command to run.
-#include "flash/terminal_command_linux.h"
+#include "process/terminal_command_linux.h"
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "flash/program_lookup.h"
+#include "process/program_lookup.h"
 
 namespace quillbrook {
 

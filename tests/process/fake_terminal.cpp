@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tests/flash/fake_record.h"
+#include "tests/process/fake_record.h"
 
 int main(int argc, char** argv) {
   if (!quillbrook::testing::RecordStart("terminal", argc, argv)) {

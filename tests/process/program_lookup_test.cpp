@@ -1,5 +1,5 @@
 // program_lookup_test.cpp: finding avrdude and the terminal emulator in real directories.
-#include "flash/program_lookup.h"
+#include "process/program_lookup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "flash/terminal_command_linux.h"
-#include "tests/flash/file_fixtures.h"
+#include "process/terminal_command_linux.h"
+#include "tests/process/file_fixtures.h"
 
 namespace quillbrook {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/path_text.h"
-#include "flash/program_lookup.h"
-#include "tests/flash/file_fixtures.h"
+#include "process/program_lookup.h"
+#include "tests/process/file_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillbrook {

@@ -1,5 +1,5 @@
 // log_run_protocol_linux.cpp: what the log runner inside the terminal tells the waiting program.
-#include "flash/log_run_protocol_linux.h"
+#include "process/log_run_protocol_linux.h"
 
 namespace quillbrook {
 

@@ -1,5 +1,5 @@
 // hidden_run_linux.cpp: the run without log on Linux: pipes, a process group, pidfd and poll().
-#include "flash/hidden_run_linux.h"
+#include "process/hidden_run_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <system_error>
 
-#include "flash/process_io_linux.h"
-#include "flash/process_spawn_linux.h"
+#include "process/process_io_linux.h"
+#include "process/process_spawn_linux.h"
 
 namespace quillbrook {
 

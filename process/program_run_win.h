@@ -1,5 +1,5 @@
-// avrdude_run_win.h: one avrdude run on Windows: its process in a job, and the thread that follows
-// it to its end.
+// program_run_win.h: one run of a program on Windows: its process in a job, and the thread that
+// follows it to its end.
 #pragma once
 
 #include <atomic>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/unique_handle_win.h"
-#include "flash/avrdude_launcher.h"
-#include "flash/process_start_win.h"
+#include "process/process_start_win.h"
+#include "process/run_end.h"
 
 namespace quillbrook {
 
@@ -27,7 +27,7 @@ namespace quillbrook {
 // the thread hands over the exit code, after every chunk, and ends, so an ended run costs no
 // thread. The pipes and the thread belong to this run alone, so nothing of one run can reach the
 // next.
-class WindowsAvrdudeRun {
+class WindowsProgramRun {
  public:
   using ErrorOutputHandler = std::function<void(std::string chunk)>;
   using EndHandler = std::function<void(RunEnd end)>;
@@ -37,7 +37,7 @@ class WindowsAvrdudeRun {
   // Starts `program` (a full path) with `arguments`. The handlers run on the run's thread; onEnded
   // is not called for a run that is ended by its destruction. Null when the pipes, the job, the
   // process or the thread could not be created; nothing is left running then.
-  static std::unique_ptr<WindowsAvrdudeRun> Start(const std::string& program,
+  static std::unique_ptr<WindowsProgramRun> Start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
                                                   ProcessWindow window,
                                                   ErrorOutputHandler onErrorOutput,
@@ -46,18 +46,18 @@ class WindowsAvrdudeRun {
   // Ends the run: kills everything in its job, wakes and joins the thread, and waits (a few seconds
   // at most) until the process has ended and let go of the port. Once it returns, no handler call
   // of this run is running or will follow; the handlers must therefore not wait for this thread.
-  ~WindowsAvrdudeRun();
+  ~WindowsProgramRun();
 
   // The bytes the process has read and written so far, through any handle, from
   // GetProcessIoCounters (the read and write transfer counts; other operations, such as the
   // DeviceIoControl calls of a serial port, are left out); nullopt when the system does not tell.
   std::optional<std::uint64_t> BytesMoved() const;
 
-  WindowsAvrdudeRun(const WindowsAvrdudeRun&) = delete;
-  WindowsAvrdudeRun& operator=(const WindowsAvrdudeRun&) = delete;
+  WindowsProgramRun(const WindowsProgramRun&) = delete;
+  WindowsProgramRun& operator=(const WindowsProgramRun&) = delete;
 
  private:
-  WindowsAvrdudeRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded);
+  WindowsProgramRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded);
 
   void Follow();
 

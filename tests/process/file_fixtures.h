@@ -1,5 +1,5 @@
-// file_fixtures.h: files and directories for the flash tests: the current directory for a scope,
-// and files written with given permissions.
+// file_fixtures.h: files and directories for the tests that look programs up and start them: the
+// current directory for a scope, and files written with given permissions.
 #pragma once
 
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // program_lookup_win.cpp: program lookup on Windows, over ';'-separated PATH entries.
-#include "flash/program_lookup.h"
+#include "process/program_lookup.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // log_runner_test.cpp: the log runner as a terminal runs it, on real processes: what the
 // terminal's signals do to avrdude, to the runner and to what the waiting program hears. The test
 // plays the program on the runner's socket and the terminal's keyboard on its standard input.
-#include "flash/log_runner_linux.h"
+#include "process/log_runner_linux.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "flash/log_run_protocol_linux.h"
-#include "flash/pipe_linux.h"
-#include "flash/process_spawn_linux.h"
-#include "tests/flash/launch_event_recorder.h"
-#include "tests/flash/record_file.h"
+#include "process/log_run_protocol_linux.h"
+#include "process/pipe_linux.h"
+#include "process/process_spawn_linux.h"
+#include "tests/process/record_file.h"
+#include "tests/process/wait_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillbrook {

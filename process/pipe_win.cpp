@@ -1,6 +1,6 @@
 // pipe_win.cpp: a named pipe for each output stream, since anonymous pipes cannot be read with
 // OVERLAPPED; an anonymous one for the input, which we never read or write.
-#include "flash/pipe_win.h"
+#include "process/pipe_win.h"
 
 #include <atomic>
 #include <string>

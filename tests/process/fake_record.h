@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/flash/record_file.h"
+#include "tests/process/record_file.h"
 
 namespace quillbrook::testing {
 

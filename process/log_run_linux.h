@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "flash/avrdude_launcher.h"
+#include "process/run_end.h"
 
 namespace quillbrook {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/flash/fake_record.h"
+#include "tests/process/fake_record.h"
 
 namespace {
 

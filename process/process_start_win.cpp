@@ -1,6 +1,6 @@
 // process_start_win.cpp: CreateProcessW with the command line built from the arguments, the
 // inherited handles listed one by one, and the process put into its job before it runs.
-#include "flash/process_start_win.h"
+#include "process/process_start_win.h"
 
 #include <array>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "base/ascii_case.h"
 #include "base/wide_text_win.h"
-#include "flash/avrdude_command_line.h"
+#include "process/command_line.h"
 
 namespace quillbrook {
 

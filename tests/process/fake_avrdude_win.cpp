@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "base/wide_text_win.h"
-#include "tests/flash/record_file.h"
+#include "tests/process/record_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // process_spawn_linux.cpp: posix_spawn with our descriptors kept to ourselves.
-#include "flash/process_spawn_linux.h"
+#include "process/process_spawn_linux.h"
 
 #include <errno.h>
 #include <signal.h>

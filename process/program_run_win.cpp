@@ -1,13 +1,13 @@
-// avrdude_run_win.cpp: the run's thread: WaitForMultipleObjects over the process, overlapped pipe
+// program_run_win.cpp: the run's thread: WaitForMultipleObjects over the process, overlapped pipe
 // reads and a wake-up event.
-#include "flash/avrdude_run_win.h"
+#include "process/program_run_win.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
-#include "flash/pipe_win.h"
+#include "process/pipe_win.h"
 
 namespace quillbrook {
 
@@ -72,19 +72,19 @@ class PipeReader {
   bool ended_;
   bool pending_ = false;
   OVERLAPPED overlapped_{};
-  std::array<char, WindowsAvrdudeRun::kChunkSize> buffer_;
+  std::array<char, WindowsProgramRun::kChunkSize> buffer_;
 };
 
 }  // namespace
 
-WindowsAvrdudeRun::WindowsAvrdudeRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded)
+WindowsProgramRun::WindowsProgramRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded)
     : onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
 
-std::unique_ptr<WindowsAvrdudeRun> WindowsAvrdudeRun::Start(
+std::unique_ptr<WindowsProgramRun> WindowsProgramRun::Start(
     const std::string& program, const std::vector<std::string>& arguments, ProcessWindow window,
     ErrorOutputHandler onErrorOutput, EndHandler onEnded) {
-  std::unique_ptr<WindowsAvrdudeRun> run(
-      new WindowsAvrdudeRun(std::move(onErrorOutput), std::move(onEnded)));
+  std::unique_ptr<WindowsProgramRun> run(
+      new WindowsProgramRun(std::move(onErrorOutput), std::move(onEnded)));
   run->wake_ = ManualResetEvent();
   if (!run->wake_.valid()) {
     return nullptr;
@@ -121,14 +121,14 @@ std::unique_ptr<WindowsAvrdudeRun> WindowsAvrdudeRun::Start(
   run->job_ = std::move(started->job);
   run->process_ = std::move(started->process);
   try {
-    run->follower_ = std::thread(&WindowsAvrdudeRun::Follow, run.get());
+    run->follower_ = std::thread(&WindowsProgramRun::Follow, run.get());
   } catch (const std::system_error&) {
     return nullptr;
   }
   return run;
 }
 
-WindowsAvrdudeRun::~WindowsAvrdudeRun() {
+WindowsProgramRun::~WindowsProgramRun() {
   // First, so that the thread takes the effects of the kill for ours and reports no end.
   ending_.store(true);
   if (job_.valid()) {
@@ -146,7 +146,7 @@ WindowsAvrdudeRun::~WindowsAvrdudeRun() {
   }
 }
 
-std::optional<std::uint64_t> WindowsAvrdudeRun::BytesMoved() const {
+std::optional<std::uint64_t> WindowsProgramRun::BytesMoved() const {
   IO_COUNTERS counters{};
   if (!process_.valid() || !::GetProcessIoCounters(process_.get(), &counters)) {
     return std::nullopt;
@@ -154,7 +154,7 @@ std::optional<std::uint64_t> WindowsAvrdudeRun::BytesMoved() const {
   return counters.ReadTransferCount + counters.WriteTransferCount;
 }
 
-void WindowsAvrdudeRun::Follow() {
+void WindowsProgramRun::Follow() {
   PipeReader errorOutput(errorOutput_.get(), errorOutputRead_.get());
   PipeReader standardOutput(standardOutput_.get(), standardOutputRead_.get());
   if (errorOutput.open()) {
