@@ -11,7 +11,6 @@
 
 #include <array>
 #include <optional>
-#include <system_error>
 
 #include "process/process_io_linux.h"
 #include "process/process_spawn_linux.h"
@@ -36,7 +35,7 @@ std::size_t ReadReported(pollfd& watched, std::array<char, LinuxHiddenRun::kChun
 }  // namespace
 
 LinuxHiddenRun::LinuxHiddenRun(pid_t pid, ErrorOutputHandler onErrorOutput, EndHandler onEnded)
-    : pid_(pid), onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
+    : pid_(pid), reader_(std::move(onErrorOutput), std::move(onEnded)) {}
 
 std::unique_ptr<LinuxHiddenRun> LinuxHiddenRun::Start(const std::vector<std::string>& argv,
                                                       ErrorOutputHandler onErrorOutput,
@@ -74,24 +73,16 @@ std::unique_ptr<LinuxHiddenRun> LinuxHiddenRun::Start(const std::vector<std::str
   if (!run->exitNotice_.valid()) {
     return nullptr;
   }
-  try {
-    run->reader_ = std::thread(&LinuxHiddenRun::ReadOutput, run.get());
-  } catch (const std::system_error&) {
+  if (!run->reader_.Start([followed = run.get()] { followed->ReadOutput(); })) {
     return nullptr;
   }
   return run;
 }
 
 LinuxHiddenRun::~LinuxHiddenRun() {
-  // First, so that the reader takes the effects of the kill for ours and reports no end.
-  ending_.store(true);
-  Kill();
-  if (reader_.joinable()) {
-    // Cannot fail: an eventfd write only fails when its counter would overflow, and this is the
-    // one write it ever gets.
-    ::eventfd_write(wake_.get(), 1);
-    reader_.join();
-  }
+  // The whole group goes; the wake-up cannot fail: an eventfd write only fails when its counter
+  // would overflow, and this is the one write it ever gets.
+  reader_.Stop([this] { Kill(); }, [this] { ::eventfd_write(wake_.get(), 1); });
   // SIGKILL cannot be caught, so this wait is short.
   Reap();
 }
@@ -151,8 +142,8 @@ void LinuxHiddenRun::ReadOutput() {
     }
     if (watched[kErrorOutput].revents != 0) {
       const std::size_t count = ReadReported(watched[kErrorOutput], buffer);
-      if (count > 0 && onErrorOutput_ && !ending_.load()) {
-        onErrorOutput_(std::string(buffer.data(), count));
+      if (count > 0) {
+        reader_.ReportErrorOutput(std::string(buffer.data(), count));
       }
     }
     if (watched[kStandardOutput].revents != 0) {
@@ -171,18 +162,16 @@ void LinuxHiddenRun::ReadOutput() {
     }
   }
   // Both pipes are at end-of-file and the process is reaped: every chunk has been handed over.
-  if (onEnded_ && !ending_.load()) {
-    RunEnd end;
-    {
-      const std::lock_guard lock(reapMutex_);
-      if (WIFSIGNALED(waitStatus_)) {
-        end.signal = WTERMSIG(waitStatus_);
-      } else {
-        end.exitStatus = WEXITSTATUS(waitStatus_);
-      }
+  RunEnd end;
+  {
+    const std::lock_guard lock(reapMutex_);
+    if (WIFSIGNALED(waitStatus_)) {
+      end.signal = WTERMSIG(waitStatus_);
+    } else {
+      end.exitStatus = WEXITSTATUS(waitStatus_);
     }
-    onEnded_(end);
   }
+  reader_.ReportEnd(end);
 }
 
 }  // namespace quillbrook

@@ -3,19 +3,17 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process/pipe_linux.h"
 #include "process/run_end.h"
+#include "process/run_follower.h"
 
 namespace quillbrook {
 
@@ -28,9 +26,9 @@ namespace quillbrook {
 // The pipes and the reader belong to this run alone, so nothing of one run can reach the next.
 class LinuxHiddenRun {
  public:
-  using ErrorOutputHandler = std::function<void(std::string chunk)>;
+  using ErrorOutputHandler = RunFollower::ErrorOutputHandler;
   // How the process ended, from its wait status.
-  using EndHandler = std::function<void(RunEnd end)>;
+  using EndHandler = RunFollower::EndHandler;
 
   static constexpr std::size_t kChunkSize = 1024;
 
@@ -61,8 +59,6 @@ class LinuxHiddenRun {
   void Reap();
 
   const pid_t pid_;
-  const ErrorOutputHandler onErrorOutput_;
-  const EndHandler onEnded_;
   // Our end of the child's standard input: kept open and never written, so avrdude never sees
   // end of input, as when nobody types into its console.
   UniqueFd standardInput_;
@@ -77,8 +73,7 @@ class LinuxHiddenRun {
   bool reaped_ = false;  // guarded by reapMutex_
   int waitStatus_ = 0;   // guarded by reapMutex_; valid once reaped_
 
-  std::atomic<bool> ending_{false};
-  std::thread reader_;
+  RunFollower reader_;
 };
 
 }  // namespace quillbrook

@@ -15,7 +15,6 @@
 #include <array>
 #include <cstring>
 #include <optional>
-#include <system_error>
 
 #include "process/log_run_protocol_linux.h"
 #include "process/process_spawn_linux.h"
@@ -65,7 +64,7 @@ std::optional<RunEnd> ParseEnd(const std::string& payload) {
 }  // namespace
 
 LinuxLogRun::LinuxLogRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded)
-    : onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
+    : reader_(std::move(onErrorOutput), std::move(onEnded)) {}
 
 std::unique_ptr<LinuxLogRun> LinuxLogRun::Start(
     const std::function<std::vector<std::string>(const std::string& socketPath)>& terminalArgv,
@@ -90,20 +89,14 @@ std::unique_ptr<LinuxLogRun> LinuxLogRun::Start(
   if (!run->terminalExit_.valid()) {
     return nullptr;
   }
-  try {
-    run->reader_ = std::thread(&LinuxLogRun::Follow, run.get());
-  } catch (const std::system_error&) {
+  if (!run->reader_.Start([followed = run.get()] { followed->Follow(); })) {
     return nullptr;
   }
   return run;
 }
 
 LinuxLogRun::~LinuxLogRun() {
-  ending_.store(true);
-  if (reader_.joinable()) {
-    ::eventfd_write(wake_.get(), 1);
-    reader_.join();
-  }
+  reader_.Stop({}, [this] { ::eventfd_write(wake_.get(), 1); });
   // The reader's connection to the runner closed with the reader: the runner kills avrdude. A
   // terminal still ours (xterm and the like wait for their command) goes too.
   {
@@ -129,12 +122,6 @@ void LinuxLogRun::ReapTerminal() {
   }
   ReapChild(terminal_);
   terminalReaped_ = true;
-}
-
-void LinuxLogRun::End(RunEnd end) {
-  if (onEnded_ && !ending_.load()) {
-    onEnded_(std::move(end));
-  }
 }
 
 void LinuxLogRun::AwaitTerminal() {
@@ -190,14 +177,14 @@ void LinuxLogRun::FollowRunner() {
       if (errno == EINTR) {
         continue;
       }
-      End(RunEnd::Failed("the log could not be followed"));
+      reader_.ReportEnd(RunEnd::Failed("the log could not be followed"));
       return;
     }
     if (watched[kWake].revents != 0) {
       return;
     }
     if (ready == 0) {
-      End(RunEnd::Failed("the terminal did not start the log"));
+      reader_.ReportEnd(RunEnd::Failed("the terminal did not start the log"));
       return;
     }
     if (watched[kTerminalExit].revents != 0) {
@@ -212,7 +199,7 @@ void LinuxLogRun::FollowRunner() {
       watched[kTerminalExit].fd = -1;
       // A terminal that failed before its runner called has nothing more to show.
       if (!runner.valid() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
-        End(RunEnd::Failed("the terminal emulator could not run the log"));
+        reader_.ReportEnd(RunEnd::Failed("the terminal emulator could not run the log"));
         return;
       }
     }
@@ -233,22 +220,21 @@ void LinuxLogRun::FollowRunner() {
       continue;
     }
     if (count <= 0) {
-      End(RunEnd::Failed("the log window was closed before avrdude ended"));
+      reader_.ReportEnd(RunEnd::Failed("the log window was closed before avrdude ended"));
       return;
     }
     frames.Append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
     while (std::optional<LogFrame> frame = frames.Next()) {
       if (frame->type == LogFrameType::kOutput) {
-        if (onErrorOutput_ && !ending_.load()) {
-          onErrorOutput_(std::move(frame->payload));
-        }
+        reader_.ReportErrorOutput(std::move(frame->payload));
       } else if (frame->type == LogFrameType::kEnd) {
-        End(ParseEnd(frame->payload).value_or(RunEnd::Failed("the log runner sent no status")));
+        reader_.ReportEnd(
+            ParseEnd(frame->payload).value_or(RunEnd::Failed("the log runner sent no status")));
         return;
       }
     }
     if (frames.broken()) {
-      End(RunEnd::Failed("the log runner sent garbage"));
+      reader_.ReportEnd(RunEnd::Failed("the log runner sent garbage"));
       return;
     }
   }

@@ -3,17 +3,16 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/unique_fd.h"
 #include "process/run_end.h"
+#include "process/run_follower.h"
 
 namespace quillbrook {
 
@@ -25,8 +24,8 @@ namespace quillbrook {
 // terminal, whenever that ends.
 class LinuxLogRun {
  public:
-  using ErrorOutputHandler = std::function<void(std::string chunk)>;
-  using EndHandler = std::function<void(RunEnd end)>;
+  using ErrorOutputHandler = RunFollower::ErrorOutputHandler;
+  using EndHandler = RunFollower::EndHandler;
 
   // A runner that has not called back by then is taken to have never started.
   static constexpr std::chrono::seconds kConnectTime{20};
@@ -52,11 +51,8 @@ class LinuxLogRun {
   void Follow();
   void FollowRunner();
   void AwaitTerminal();
-  void End(RunEnd end);
   void ReapTerminal();
 
-  const ErrorOutputHandler onErrorOutput_;
-  const EndHandler onEnded_;
   std::string directory_;  // private (0700), holds the socket; removed at the end
   std::string socketPath_;
   UniqueFd listener_;
@@ -67,8 +63,7 @@ class LinuxLogRun {
   std::mutex reapMutex_;
   bool terminalReaped_ = false;  // guarded by reapMutex_
 
-  std::atomic<bool> ending_{false};
-  std::thread reader_;
+  RunFollower reader_;
 };
 
 }  // namespace quillbrook

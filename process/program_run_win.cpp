@@ -5,7 +5,6 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "process/pipe_win.h"
 
@@ -78,7 +77,7 @@ class PipeReader {
 }  // namespace
 
 WindowsProgramRun::WindowsProgramRun(ErrorOutputHandler onErrorOutput, EndHandler onEnded)
-    : onErrorOutput_(std::move(onErrorOutput)), onEnded_(std::move(onEnded)) {}
+    : follower_(std::move(onErrorOutput), std::move(onEnded)) {}
 
 std::unique_ptr<WindowsProgramRun> WindowsProgramRun::Start(
     const std::string& program, const std::vector<std::string>& arguments, ProcessWindow window,
@@ -120,24 +119,21 @@ std::unique_ptr<WindowsProgramRun> WindowsProgramRun::Start(
   // From here on the destructor kills the job if anything below fails.
   run->job_ = std::move(started->job);
   run->process_ = std::move(started->process);
-  try {
-    run->follower_ = std::thread(&WindowsProgramRun::Follow, run.get());
-  } catch (const std::system_error&) {
+  if (!run->follower_.Start([followed = run.get()] { followed->Follow(); })) {
     return nullptr;
   }
   return run;
 }
 
 WindowsProgramRun::~WindowsProgramRun() {
-  // First, so that the thread takes the effects of the kill for ours and reports no end.
-  ending_.store(true);
-  if (job_.valid()) {
-    ::TerminateJobObject(job_.get(), kKilledExitCode);
-  }
-  if (follower_.joinable()) {
-    ::SetEvent(wake_.get());
-    follower_.join();
-  }
+  // Everything in the job goes, even what avrdude left running.
+  follower_.Stop(
+      [this] {
+        if (job_.valid()) {
+          ::TerminateJobObject(job_.get(), kKilledExitCode);
+        }
+      },
+      [this] { ::SetEvent(wake_.get()); });
   // Termination goes on after TerminateJobObject returns; the next avrdude could not open the port
   // while this one holds it. A process stuck in a driver call ends only when the call returns,
   // which the caller does not wait for beyond kEndWaitMs.
@@ -189,8 +185,8 @@ void WindowsProgramRun::Follow() {
     }
     if (signalled == errorOutput.done()) {
       const std::string_view chunk = errorOutput.Finish();
-      if (!chunk.empty() && onErrorOutput_ && !ending_.load()) {
-        onErrorOutput_(std::string(chunk));
+      if (!chunk.empty()) {
+        follower_.ReportErrorOutput(std::string(chunk));
       }
       if (errorOutput.open()) {
         errorOutput.Begin();
@@ -210,10 +206,8 @@ void WindowsProgramRun::Follow() {
   // Both pipes are at their end and the process has exited: every chunk has been handed over.
   DWORD exitCode = 0;
   ::GetExitCodeProcess(process_.get(), &exitCode);
-  if (onEnded_ && !ending_.load()) {
-    // An NTSTATUS such as 0xC0000005 (a crash) reads as a negative number.
-    onEnded_(RunEnd::Exited(static_cast<int>(exitCode)));
-  }
+  // An NTSTATUS such as 0xC0000005 (a crash) reads as a negative number.
+  follower_.ReportEnd(RunEnd::Exited(static_cast<int>(exitCode)));
 }
 
 }  // namespace quillbrook

@@ -2,19 +2,17 @@
 // follows it to its end.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/unique_handle_win.h"
 #include "process/process_start_win.h"
 #include "process/run_end.h"
+#include "process/run_follower.h"
 
 namespace quillbrook {
 
@@ -29,8 +27,8 @@ namespace quillbrook {
 // next.
 class WindowsProgramRun {
  public:
-  using ErrorOutputHandler = std::function<void(std::string chunk)>;
-  using EndHandler = std::function<void(RunEnd end)>;
+  using ErrorOutputHandler = RunFollower::ErrorOutputHandler;
+  using EndHandler = RunFollower::EndHandler;
 
   static constexpr std::size_t kChunkSize = 1024;
 
@@ -61,8 +59,6 @@ class WindowsProgramRun {
 
   void Follow();
 
-  const ErrorOutputHandler onErrorOutput_;
-  const EndHandler onEnded_;
   UniqueHandle job_;
   UniqueHandle process_;
   // Our end of the child's standard input when hidden: kept open and never written, so avrdude
@@ -75,8 +71,7 @@ class WindowsProgramRun {
   UniqueHandle errorOutputRead_;
   UniqueHandle wake_;  // tells the thread to stop
 
-  std::atomic<bool> ending_{false};
-  std::thread follower_;
+  RunFollower follower_;
 };
 
 }  // namespace quillbrook
