@@ -1,4 +1,4 @@
-// hidden_run_linux.h: one avrdude run without log: its process, its pipes and its output reader.
+// hidden_run_linux.h: one run of a program without log: its process, its pipes and its reader.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-// log_run_linux.cpp: one avrdude run with its log in a terminal, followed from the program's side.
+// log_run_linux.cpp: one run of a program with its log in a terminal, followed from our side.
 #include "process/log_run_linux.h"
 
 #include <errno.h>

@@ -1,4 +1,4 @@
-// log_run_linux.h: one avrdude run with its log in a terminal, followed from the program's side.
+// log_run_linux.h: one run of a program with its log in a terminal, followed from our side.
 #pragma once
 
 #include <sys/types.h>

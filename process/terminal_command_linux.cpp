@@ -1,4 +1,4 @@
-// terminal_command_linux.cpp: the terminal emulator that shows avrdude's log, and how each common
+// terminal_command_linux.cpp: the terminal emulator that shows a run's log, and how each common
 // one is told which command to run.
 #include "process/terminal_command_linux.h"
 

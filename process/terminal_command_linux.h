@@ -1,4 +1,4 @@
-// terminal_command_linux.h: the terminal emulator that shows avrdude's log, and how each common one
+// terminal_command_linux.h: the terminal emulator that shows a run's log, and how each common one
 // is told which command to run.
 #pragma once
 
