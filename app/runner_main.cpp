@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "flash/log_runner_linux.h"
+#include "process/log_runner_linux.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = quillbrook::RunPrivateMode(argc, argv)) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "process/run_end.h"
+
 namespace quillbrook {
 
 enum class LaunchResult {
@@ -16,21 +18,6 @@ enum class LaunchResult {
   kTerminalNotFound,  // with log only; nothing was started
   kInvalidArguments,  // an argument holds a NUL, which no program can receive; nothing started
   kStartFailed,       // pipes, process or reader could not be created; nothing is left running
-};
-
-// How a run of avrdude ended.
-struct RunEnd {
-  int exitStatus = 0;  // the process's exit status, when no signal ended it
-  int signal = 0;      // the signal that ended it; 0 when it exited
-  // Set when the run failed before avrdude could tell (the log's terminal never ran it, say): the
-  // plain reason.
-  std::string problem;
-  bool Succeeded() const { return problem.empty() && signal == 0 && exitStatus == 0; }
-  bool operator==(const RunEnd&) const = default;
-
-  static RunEnd Exited(int status) { return RunEnd{status, 0, {}}; }
-  static RunEnd Signalled(int signal) { return RunEnd{0, signal, {}}; }
-  static RunEnd Failed(std::string problem) { return RunEnd{0, 0, std::move(problem)}; }
 };
 
 // Names a run in its events; chosen by the caller, so that events of a run that was replaced

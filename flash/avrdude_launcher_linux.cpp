@@ -5,26 +5,18 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "flash/avrdude_command_line.h"
-#include "flash/log_run_protocol_linux.h"
-#include "flash/process_spawn_linux.h"
-#include "flash/program_lookup.h"
-#include "flash/terminal_command_linux.h"
+#include "flash/avrdude_launch.h"
+#include "process/log_run_protocol_linux.h"
+#include "process/terminal_command_linux.h"
 
 namespace quillbrook {
 
 namespace {
-
-bool AnyHoldsNul(const std::vector<std::string>& words) {
-  return std::any_of(words.begin(), words.end(),
-                     [](const std::string& word) { return word.find('\0') != std::string::npos; });
-}
 
 // The search path a program gets from the system when PATH is unset, as execvp uses it.
 std::string DefaultSearchPath() {
@@ -36,15 +28,6 @@ std::string DefaultSearchPath() {
   ::confstr(_CS_PATH, path.data(), size);
   path.resize(size - 1);  // the terminating NUL
   return path;
-}
-
-// An event of the launcher as a run's handler: the run's id goes with every call.
-template <typename Value>
-std::function<void(Value)> Tagged(const std::function<void(RunId, Value)>& event, RunId run) {
-  if (!event) {
-    return {};
-  }
-  return [event, run](Value value) { event(run, std::move(value)); };
 }
 
 }  // namespace
@@ -76,56 +59,45 @@ void LinuxAvrdudeLauncher::EndRun() {
 
 LaunchResult LinuxAvrdudeLauncher::LaunchWithLog(const std::vector<std::string>& arguments,
                                                  RunId run) {
-  EndRun();
-  const std::optional<std::string> avrdude =
-      FindProgram(kAvrdudeProgramName, environment_.programDirectory, environment_.path);
-  if (!avrdude) {
-    return LaunchResult::kAvrdudeNotFound;
-  }
-  const std::optional<std::string> terminal =
-      FindTerminalEmulator(environment_.terminal, environment_.programDirectory, environment_.path);
-  if (!terminal) {
-    return LaunchResult::kTerminalNotFound;
-  }
-  if (AnyHoldsNul(arguments)) {
-    return LaunchResult::kInvalidArguments;
-  }
-  if (environment_.logRunner.empty()) {
-    return LaunchResult::kStartFailed;
-  }
-  const auto terminalArgv = [&](const std::string& socketPath) {
-    std::vector<std::string> command{environment_.logRunner, std::string(kLogRunSwitch), socketPath,
-                                     *avrdude};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return TerminalCommand(*terminal, command);
+  std::optional<std::string> terminal;
+  const auto findTerminal = [&]() -> std::optional<LaunchResult> {
+    terminal = FindTerminalEmulator(environment_.terminal, environment_.programDirectory,
+                                    environment_.path);
+    return terminal ? std::nullopt : std::optional(LaunchResult::kTerminalNotFound);
   };
-  logRun_ = LinuxLogRun::Start(terminalArgv, Tagged(events_.errorOutputArrived, run),
-                               Tagged(events_.runEnded, run));
-  return logRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+  const auto start = [&](const std::string& avrdude) {
+    if (environment_.logRunner.empty()) {
+      return LaunchResult::kStartFailed;
+    }
+    const auto terminalArgv = [&](const std::string& socketPath) {
+      std::vector<std::string> command{environment_.logRunner, std::string(kLogRunSwitch),
+                                       socketPath, avrdude};
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      return TerminalCommand(*terminal, command);
+    };
+    logRun_ = LinuxLogRun::Start(terminalArgv, Tagged(events_.errorOutputArrived, run),
+                                 Tagged(events_.runEnded, run));
+    return logRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+  };
+  return LaunchAvrdude(environment_, arguments, {[this] { EndRun(); }, findTerminal, start});
 }
 
 LaunchResult LinuxAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::string>& arguments,
                                                     RunId run) {
-  EndRun();
-  const std::optional<std::string> avrdude =
-      FindProgram(kAvrdudeProgramName, environment_.programDirectory, environment_.path);
-  if (!avrdude) {
-    return LaunchResult::kAvrdudeNotFound;
-  }
-  if (AnyHoldsNul(arguments)) {
-    return LaunchResult::kInvalidArguments;
-  }
-  std::vector<std::string> argv;
-  if (!environment_.logRunner.empty()) {
-    // Through our runner, which ends avrdude's whole process group with us, even when we are
-    // killed outright.
-    argv = {environment_.logRunner, std::string(kTiedToParentSwitch), std::to_string(::getpid())};
-  }
-  argv.push_back(*avrdude);
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  hiddenRun_ = LinuxHiddenRun::Start(argv, Tagged(events_.errorOutputArrived, run),
-                                     Tagged(events_.runEnded, run));
-  return hiddenRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+  const auto start = [&](const std::string& avrdude) {
+    std::vector<std::string> argv;
+    if (!environment_.logRunner.empty()) {
+      // Through our runner, which ends avrdude's whole process group with us, even when we are
+      // killed outright.
+      argv = {environment_.logRunner, std::string(kTiedToParentSwitch), std::to_string(::getpid())};
+    }
+    argv.push_back(avrdude);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    hiddenRun_ = LinuxHiddenRun::Start(argv, Tagged(events_.errorOutputArrived, run),
+                                       Tagged(events_.runEnded, run));
+    return hiddenRun_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+  };
+  return LaunchAvrdude(environment_, arguments, {[this] { EndRun(); }, {}, start});
 }
 
 std::optional<std::uint64_t> LinuxAvrdudeLauncher::RunBytesMoved() {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "flash/avrdude_launcher.h"
-#include "flash/hidden_run_linux.h"
-#include "flash/log_run_linux.h"
+#include "process/hidden_run_linux.h"
+#include "process/log_run_linux.h"
 
 namespace quillbrook {
 

@@ -3,32 +3,16 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/wide_text_win.h"
-#include "flash/avrdude_command_line.h"
-#include "flash/program_lookup.h"
+#include "flash/avrdude_launch.h"
 
 namespace quillbrook {
 
 namespace {
-
-bool AnyHoldsNul(const std::vector<std::string>& words) {
-  return std::any_of(words.begin(), words.end(),
-                     [](const std::string& word) { return word.find('\0') != std::string::npos; });
-}
-
-// An event of the launcher as a run's handler: the run's id goes with every call.
-template <typename Value>
-std::function<void(Value)> Tagged(const std::function<void(RunId, Value)>& event, RunId run) {
-  if (!event) {
-    return {};
-  }
-  return [event, run](Value value) { event(run, std::move(value)); };
-}
 
 // The variable's value as UTF-8; empty when it is unset.
 std::string EnvironmentVariable(const wchar_t* name) {
@@ -78,20 +62,14 @@ LaunchResult WindowsAvrdudeLauncher::LaunchWithoutLog(const std::vector<std::str
 
 LaunchResult WindowsAvrdudeLauncher::Launch(const std::vector<std::string>& arguments, RunId run,
                                             ProcessWindow window) {
-  EndRun();
-  const std::optional<std::string> avrdude =
-      FindProgram(kAvrdudeProgramName, environment_.programDirectory, environment_.path);
-  if (!avrdude) {
-    return LaunchResult::kAvrdudeNotFound;
-  }
-  if (AnyHoldsNul(arguments)) {
-    return LaunchResult::kInvalidArguments;
-  }
-  runHidden_ = window == ProcessWindow::kHidden;
-  run_ =
-      WindowsAvrdudeRun::Start(*avrdude, arguments, window, Tagged(events_.errorOutputArrived, run),
-                               Tagged(events_.runEnded, run));
-  return run_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+  const auto start = [&](const std::string& avrdude) {
+    runHidden_ = window == ProcessWindow::kHidden;
+    run_ = WindowsProgramRun::Start(avrdude, arguments, window,
+                                    Tagged(events_.errorOutputArrived, run),
+                                    Tagged(events_.runEnded, run));
+    return run_ ? LaunchResult::kStarted : LaunchResult::kStartFailed;
+  };
+  return LaunchAvrdude(environment_, arguments, {[this] { EndRun(); }, {}, start});
 }
 
 std::optional<std::uint64_t> WindowsAvrdudeLauncher::RunBytesMoved() {

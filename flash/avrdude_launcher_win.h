@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "flash/avrdude_launcher.h"
-#include "flash/avrdude_run_win.h"
+#include "process/program_run_win.h"
 
 namespace quillbrook {
 
@@ -33,7 +33,7 @@ class WindowsAvrdudeLauncher final : public AvrdudeLauncher {
 
   const LaunchEnvironment environment_;
   const LaunchEvents events_;
-  std::unique_ptr<WindowsAvrdudeRun> run_;  // the recorded run
+  std::unique_ptr<WindowsProgramRun> run_;  // the recorded run
   bool runHidden_ = false;
 };
 

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "flash/avrdude_command_line.h"
-#include "tests/flash/fake_record.h"
-#include "tests/flash/file_fixtures.h"
 #include "tests/flash/launch_event_recorder.h"
+#include "tests/process/fake_record.h"
+#include "tests/process/file_fixtures.h"
 
 namespace quillbrook {
 namespace {

@@ -23,9 +23,9 @@
 #include "base/wide_text_win.h"
 #include "flash/avrdude_command_line.h"
 #include "flash/avrdude_launcher.h"
-#include "tests/flash/file_fixtures.h"
 #include "tests/flash/launch_event_recorder.h"
-#include "tests/flash/record_file.h"
+#include "tests/process/file_fixtures.h"
+#include "tests/process/record_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillbrook {

@@ -124,12 +124,26 @@ class CheckLayersTest(unittest.TestCase):
         check = [sys.executable, CHECK, layers, os.path.join(self.root, "src")]
         self.assertEqual(subprocess.run(check, capture_output=True, timeout=60).returncode, 0)
 
-        with open(os.path.join(self.root, "src", "watch", "hex_watch.h"), "a") as header:
-            header.write('#include "settings/settings_file.h"\n')
-        result = subprocess.run(check, capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn('watch/hex_watch.h (quillbrook_watch): "settings/settings_file.h" is in '
-                      'quillbrook_settings', result.stderr)
+        reaching_up = (
+            ("watch/hex_watch.h", "settings/settings_file.h",
+             'watch/hex_watch.h (quillbrook_watch): "settings/settings_file.h" is in '
+             'quillbrook_settings'),
+            # Running a program knows nothing of avrdude's launch above it.
+            ("process/run_end.h", "flash/avrdude_launcher.h",
+             'process/run_end.h (quillbrook_process): "flash/avrdude_launcher.h" is in '
+             'quillbrook_flash'))
+        for includer, included, expected in reaching_up:
+            with self.subTest(includer=includer):
+                path = os.path.join(self.root, "src", includer)
+                with open(path, encoding="utf-8") as header:
+                    original = header.read()
+                with open(path, "w", encoding="utf-8") as header:
+                    header.write(original + f'#include "{included}"\n')
+                result = subprocess.run(check, capture_output=True, text=True, timeout=60)
+                with open(path, "w", encoding="utf-8") as header:
+                    header.write(original)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(expected, result.stderr)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "app/program_options.h"
-#include "flash/log_runner_linux.h"
+#include "process/log_runner_linux.h"
 #include "settings/settings_location.h"
 #include "ui/qt/application.h"
 #include "ui/qt/close_signals.h"
