@@ -279,6 +279,7 @@ class StatusRecorder:
         self._interval = interval
         self._lock = threading.Lock()
         self._changes = []  # (time, state)
+        self._drawn_after = []  # for each change: a moment before which its state was not drawn
         self._progress = []  # (time, length of the progress mark), at each change of it
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
@@ -286,7 +287,11 @@ class StatusRecorder:
 
     def _run(self):
         try:
+            # A state first seen in one shot was drawn after the shot before it began: had it been
+            # drawn earlier, that shot would have held it.
+            previous_start = time.monotonic()
             while not self._stop.is_set():
+                start = time.monotonic()
                 shot = self._reader.read()
                 now = time.monotonic()
                 state = classify(shot, self._pictures) if shot is not None else None
@@ -294,9 +299,11 @@ class StatusRecorder:
                 with self._lock:
                     if state is not None and (not self._changes or self._changes[-1][1] != state):
                         self._changes.append((now, state))
+                        self._drawn_after.append(previous_start)
                     if length is not None and (not self._progress or
                                                self._progress[-1][1] != length):
                         self._progress.append((now, length))
+                previous_start = start
                 self._stop.wait(self._interval)
         finally:
             self._reader.close()
@@ -305,6 +312,15 @@ class StatusRecorder:
         """The changes seen at or after `since`, as (time, state)."""
         with self._lock:
             return [change for change in self._changes if change[0] >= since]
+
+    def drawn_after(self, since=0.0):
+        """For each change seen at or after `since`, a moment its state was drawn after, as (time,
+        state): the start of the shot before the one that showed it. Bounds from below what the
+        time a change was seen bounds from above, however late a busy machine let the shot come."""
+        with self._lock:
+            return [(drawn_after, change[1])
+                    for change, drawn_after in zip(self._changes, self._drawn_after)
+                    if change[0] >= since]
 
     def progress(self, since=0.0):
         """The changes of the progress mark's length seen at or after `since`, as (time, pixels)."""

@@ -220,7 +220,10 @@ class FlashEndToEndTest(ProgramOnDisplay):
         self.assertLess(at[2], AUTO_FLASH_DELAY + SLACK)
         self.assertGreaterEqual(started, AUTO_FLASH_DELAY + LAUNCH_DELAY)
         self.assertLess(started, AUTO_FLASH_DELAY + LAUNCH_DELAY + SLACK)
-        self.assertGreaterEqual(at[0] - at[3], DONE_HOLD - SAMPLE_LAG)
+        # "No changes", seen at at[0], was drawn no earlier than the hold after "Done", which was
+        # drawn after drawn[3]: exact, however late a loaded machine lets a shot come.
+        drawn = {state: moment - began for moment, state in self.status.drawn_after(began)}
+        self.assertGreaterEqual(at[0] - drawn[3], DONE_HOLD)
         self.assertLess(at[0] - at[3], DONE_HOLD + SLACK)
         print(f"flashed {len(data)} bytes, written and verified: port opened {started:.2f} s and "
               f"the board's session ended {programmed:.2f} s after the write", file=sys.stderr)
@@ -498,10 +501,11 @@ class LeonardoFlashEndToEndTest(ProgramOnDisplay):
         self.assertGreaterEqual(board["bootloader"], board["touched"] + ENUMERATION_DELAY, seen)
         self.assertGreaterEqual(at[3] - board["programmed"], -SAMPLE_LAG, seen)
         self.assertLess(at[3] - board["programmed"], SLACK, seen)
-        # The hold counts from avrdude's end. The picture of "Done" may come up a little after it:
-        # the ports change at that moment, and the bed's rescans are slow (every path the
+        # The hold counts from the picture of "Done", which may come up a little after avrdude's
+        # end: the ports change at that moment, and the bed's rescans are slow (every path the
         # program's udev looks at passes through the bed's preload).
-        self.assertGreaterEqual(at[0] - board["programmed"], DONE_HOLD - SAMPLE_LAG, seen)
+        drawn = {state: moment - began for moment, state in self.status.drawn_after(began)}
+        self.assertGreaterEqual(at[0] - drawn[3], DONE_HOLD, seen)
         self.assertLess(at[0] - at[3], DONE_HOLD + SLACK, seen)
         print(f"Leonardo, {len(data)} bytes written and verified: after the write the touch came "
               f"{board['touched']:.2f} s, the bootloader's port {board['bootloader']:.2f} s, the "
