@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "bench/sample_summary.h"
 #include "settings/settings_file.h"
+#include "settings/write_waits.h"
 #include "tests/support/fake_directory_watcher.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/fake_main_thread.h"
@@ -118,6 +119,9 @@ int main() {
         return ::utimensat(AT_FDCWD, settingsPath.c_str(), times, 0) == 0 &&
                settingsWatch != nullptr &&
                settingsWatch->Deliver(quillbrook::kFileModified, settingsPath) &&
+               // A version another program wrote is reloaded once it has stayed the same a while:
+               // it may be an editor's save caught between its truncate and its write.
+               (clock.Advance(quillbrook::kSettleTime), true) &&
                typeBox.Items().size() == kBoardTypes &&
                typeBox.Text() == BoardTypeName(kBoardTypes) && hexPath.Text() == chosenHexPath;
       },

@@ -11,14 +11,18 @@ Each side gets one unmeasured start first, so that neither pays for cold caches.
 Usage: startup_bench.py BUILD_DIRECTORY
 """
 
-import subprocess
 import time
 
 from bench_session import (PROGRAM_TITLE, REFERENCE_TITLE, BenchSession, MapWatch,
-                           ProcessReadings, build_from_arguments, summary)
+                           ProcessReadings, build_from_arguments, percentile, summary)
 
 ROUNDS = 5
 SETTLE_S = 1.0
+
+
+def ratio(ours, reference):
+    """Of the medians, the figure each run is judged by: the load of the machine shows in both."""
+    return percentile(ours, 0.5) / percentile(reference, 0.5)
 
 
 def start_once(session, watch, start, title):
@@ -62,7 +66,9 @@ def main():
         print(f"startup_ms {summary(program_ms)} rss_kib {summary(program_rss)} "
               f"reference_minimal_window startup_ms {summary(reference_ms)} "
               f"rss_kib {summary(reference_rss)} "
-              f"reference_text_window startup_ms {summary(text_ms)} rss_kib {summary(text_rss)}")
+              f"reference_text_window startup_ms {summary(text_ms)} rss_kib {summary(text_rss)} "
+              f"ratio_to_text_window startup_ms={ratio(program_ms, text_ms):.2f}x "
+              f"rss_kib={ratio(program_rss, text_rss):.3f}x")
     finally:
         if watch:
             watch.close()

@@ -12,6 +12,8 @@
 #include "ui/qt/qt_platform_choice.h"
 #include "ui/qt/qt_start_guard.h"
 
+#include <malloc.h>
+
 // Plain stdio for the few messages: <iostream> would set up the standard streams and their
 // locale at every start, a few hundred kilobytes of the C++ library paged in for nothing.
 #include <cstdio>
@@ -22,6 +24,12 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
+  // Every thread allocates from the one heap. The C library would give each thread that allocates
+  // an arena of its own, and the font thread's would keep fontconfig's scratch memory, freed but
+  // never reused by the main thread (about 150 KB of the resident memory). Our threads allocate
+  // rarely, so sharing the heap's lock costs nothing; should the setting be refused, each thread
+  // keeps its own arena, which only costs that memory.
+  static_cast<void>(::mallopt(M_ARENA_MAX, 1));
   // The private modes that run avrdude for a panel: no window, no Qt, no settings.
   if (const std::optional<int> status = quillbrook::RunPrivateMode(argc, argv)) {
     return *status;
