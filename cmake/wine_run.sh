@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# wine_run.sh: runs a cross-built Windows program under Wine for CTest and for the test discovery.
+# wine_run.sh: runs a cross-built Windows program under Wine for CTest.
 #
 # Wine has been seen, once in a CI run, to end a test program within 20 ms with a failure status
 # and no output at all: the program never reached its main, which prints before anything else. Such

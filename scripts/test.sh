@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds Quillbrook and passes every test: the two fuzzers for a
 # short run, the whole suite under AddressSanitizer + UBSan with warnings as errors, the threaded
-# tests under ThreadSanitizer, the Windows program (with avrdude.exe, its installer and its ZIP) and
-# its tests cross-built and run under Wine, its window on Xvfb, and the optimised program with warnings as errors and the format check. With QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
+# tests under ThreadSanitizer in an optimised build that also compiles the program with warnings as
+# errors, the Windows program (with avrdude.exe, its installer and its ZIP) and its tests
+# cross-built and run under Wine, its window on Xvfb, and the format check. With
+# QUILLBROOK_FORBID_SKIPS=1 (as in CI) a skipped test fails the run.
 #
 # The tests spend much of their time waiting on real processes, so the next builds run beside them,
 # at the lowest priority so that the tests' own processes come first. Such a background step writes
@@ -21,10 +23,12 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 started=$(date +%s)
 stage() { echo "== $* ($(($(date +%s) - started)) s)"; }
 
+# Unity builds: each target's files compiled a batch at a time, which more than halves a cold build
+# here, since most of it is parsing the same headers again.
 configure() {
   local dir=$1
   shift
-  cmake -S . -B "build/$dir" -G Ninja -DQUILLBROOK_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "build/$dir" -G Ninja -DQUILLBROOK_WERROR=ON -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
 }
 
 # Runs ctest in build/DIR; a skipped test counts as a failure when skips are forbidden.
@@ -100,13 +104,17 @@ fuzz() {
   done
 }
 
-build_tsan() {
-  echo "== ThreadSanitizer build of the threaded tests"
-  configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
-  cmake --build build/tsan --target quillbrook_threaded_tests
+# The threaded tests under ThreadSanitizer, in the one optimised build of the run: it also compiles
+# the Linux program and its Qt front end as shipped (-Os, the HEX check -O3), whose optimiser gives
+# warnings of its own, and checks the format. The tests' own files stay unoptimised, as everywhere.
+build_tsan_optimised() {
+  echo "== ThreadSanitizer build of the threaded tests, and the optimised program; format"
+  configure tsan -DQUILLBROOK_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  cmake --build build/tsan --target quillbrook_threaded_tests quillbrook check-format
 }
 
-# Nothing reads the Windows build's debug information: the preset keeps line tables alone.
+# Nothing reads debug information of the Windows build: the preset makes none.
 # avrdude.exe from Debian's source, the program and its tests, the installer and the portable ZIP:
 # the Wine tests flash through that avrdude.exe and install those packages.
 build_windows() {
@@ -114,36 +122,23 @@ build_windows() {
   QUILLBROOK_JOBS="$jobs" scripts/build-windows.sh
 }
 
-# What this build checks that no other does: the Linux program and its Qt front end compiled with
-# the optimiser, whose analyses give warnings of their own. Debug information adds nothing to that.
-build_optimised() {
-  echo "== optimised program, warnings as errors; format"
-  configure ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-    -DQUILLBROOK_TESTS=OFF
-  cmake --build build/ci --target quillbrook check-format
-}
-
 stage "fuzzing, both fuzzers at once for ${fuzz_seconds} s"
 fuzz
 
 stage "AddressSanitizer + UBSan build, warnings as errors"
-configure asan -DQUILLBROOK_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+# The sanitizers' reports name files and lines, which line tables alone give; full debug
+# information added a sixth to the compile time.
+configure asan -DQUILLBROOK_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build build/asan
 
-stage "AddressSanitizer + UBSan: every test; beside them the ThreadSanitizer build"
-in_background tsan-build build_tsan
+stage "AddressSanitizer + UBSan: every test; beside them the Windows build"
+in_background windows-build build_windows
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" run_ctest asan
-finish tsan-build
-
-stage "ThreadSanitizer: the threaded tests; beside them the Windows build"
-in_background windows-build build_windows
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-  run_ctest tsan -L threaded
 finish windows-build
 
-stage "Windows: every test under Wine, the panel's on Xvfb; beside them the optimised build"
-in_background optimised-build build_optimised
+stage "Windows: every test under Wine, the panel's on Xvfb; beside them the ThreadSanitizer build"
+in_background tsan-build build_tsan_optimised
 # A prefix of the build's own; its server is started once, with the prefix made beforehand, or
 # every test would pay several seconds for both.
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
@@ -156,6 +151,10 @@ windows_status=0
 run_ctest windows || windows_status=$?
 wineserver -k
 [ "$windows_status" = 0 ]
-finish optimised-build
+finish tsan-build
+
+stage "ThreadSanitizer: the threaded tests"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+  run_ctest tsan -L threaded
 
 stage "every test passed"

@@ -5,17 +5,12 @@
 
 #include "base/ascii_case.h"
 #include "settings/example_board_types.h"
+#include "settings/ini_text.h"
 #include "settings/setting_keys.h"
 
 namespace quillbrook {
 
 namespace {
-
-// Written only into a settings file that does not exist yet: comments, never a section, so the
-// program still creates no board type of its own.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // A read removes the blanks around a value, then one pair of enclosing quotes. Each keystroke in
 // the HEX path field is written and read back by the reload that follows the write, so a value
@@ -25,7 +20,8 @@ std::string StoredForm(std::string_view value) {
   const bool enclosedInQuotes = value.size() >= 2 &&
                                 (value.front() == '"' || value.front() == '\'') &&
                                 value.back() == value.front();
-  if (value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back()) && !enclosedInQuotes)) {
+  if (value.empty() ||
+      (!IsIniBlank(value.front()) && !IsIniBlank(value.back()) && !enclosedInQuotes)) {
     return std::string(value);
   }
   return '"' + std::string(value) + '"';

@@ -10,17 +10,13 @@
 namespace quillbrook {
 namespace {
 
-constexpr bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t first = 0;
-  while (first < text.size() && IsBlank(text[first])) {
+  while (first < text.size() && IsIniBlank(text[first])) {
     ++first;
   }
   std::size_t last = text.size();
-  while (last > first && IsBlank(text[last - 1])) {
+  while (last > first && IsIniBlank(text[last - 1])) {
     --last;
   }
   return text.substr(first, last - first);
@@ -68,7 +64,7 @@ class LineReader {
   void Classify(Line& line) const {
     const std::string_view text = content_.substr(line.begin, line.textEnd - line.begin);
     std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) {
+    while (first < text.size() && IsIniBlank(text[first])) {
       ++first;
     }
     if (first == text.size()) {

@@ -23,6 +23,10 @@ namespace quillbrook {
 //   and writes alike: a later duplicate is never read and never changed.
 // Blanks are spaces and tabs.
 
+constexpr bool IsIniBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // The longest string a read yields; longer values are cut.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
 // The room for section names in a listing, each name counted with one terminating character.

@@ -21,6 +21,7 @@
 #include "pty_fixtures.h"
 #include "tests/support/fake_main_thread.h"
 #include "tests/support/serial_test_bed.h"
+#include "tests/support/test_run.h"
 
 namespace quillbrook {
 namespace {
@@ -210,5 +211,5 @@ TEST_F(UdevPortList, WithNoSerialDeviceTheListIsEmptyWithoutSelection) {
 int main(int argc, char** argv) {
   quillbrook::testing::EnsureTestBedPreload(argv);
   ::testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  return quillbrook::testing::RunAllTests();
 }

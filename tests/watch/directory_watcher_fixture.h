@@ -15,13 +15,12 @@
 #include "base/path_text.h"
 #include "tests/support/fake_main_thread.h"
 #include "tests/support/temp_dir.h"
+#include "tests/watch/patience.h"
 #include "tests/watch/scratch_files.h"
 #include "watch/directory_watcher.h"
 
 namespace quillbrook {
 
-// Every wait ends as soon as its condition holds; the bound only matters when something is wrong.
-inline constexpr std::chrono::seconds kPatience(20);
 inline constexpr std::chrono::seconds kHang(40);
 
 class DirectoryWatcherTest : public ::testing::Test {

@@ -17,12 +17,11 @@
 #include "tests/support/fake_main_thread.h"
 #include "tests/support/temp_dir.h"
 #include "tests/watch/change_record_printer.h"
+#include "tests/watch/patience.h"
 #include "tests/watch/scratch_files.h"
 #include "watch/hex_watch.h"
 
 namespace quillbrook {
-
-inline constexpr std::chrono::seconds kPatience(20);
 
 // The real watcher, tapped: the test sees every record, and for each HexChanged the record that
 // raised it.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
+#include "tests/support/test_run.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  return quillbrook::testing::RunAllTests();
 }

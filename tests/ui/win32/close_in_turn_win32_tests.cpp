@@ -10,7 +10,7 @@ namespace quillbrook {
 namespace {
 
 // The program's side: keeps a close while `running` says a run with log goes on.
-struct Program {
+struct ProgramSide {
   bool running = false;
   int deferrals = 0;
   std::function<void()> kept;
@@ -26,7 +26,7 @@ struct Program {
 };
 
 struct Fixture {
-  Program program;
+  ProgramSide program;
   int closes = 0;
   std::unique_ptr<CloseInTurnWin32> closer = std::make_unique<CloseInTurnWin32>(
       [this](std::function<void()> close) { return program.Defer(std::move(close)); },

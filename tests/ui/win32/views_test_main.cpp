@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "tests/support/test_run.h"
+
 namespace {
 
 // Wine would otherwise start its debugger and wait for it.
@@ -22,5 +24,5 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
 int main(int argc, char** argv) {
   SetUnhandledExceptionFilter(ReportCrash);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return quillbrook::testing::RunAllTests();
 }

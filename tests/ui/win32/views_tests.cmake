@@ -30,6 +30,10 @@ add_custom_command(
 set(wine_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR
     "${wine_emulator};${CMAKE_CURRENT_BINARY_DIR}/null_desktop_run.exe")
+# Its files see the wide Win32 calls (UNICODE) without the min and max macros, which the shared
+# precompiled headers were not made with: these tests parse GoogleTest's headers themselves.
+set(shared_test_pch ${QUILLBROOK_TEST_PCH})
+set(QUILLBROOK_TEST_PCH "")
 quillbrook_add_test(ui_win32_views_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/views_test_main.cpp
           ${CMAKE_CURRENT_LIST_DIR}/gif_decoder_win32_tests.cpp
@@ -43,6 +47,7 @@ quillbrook_add_test(ui_win32_views_tests
   LABELS widget
   LIBS quillbrook_ui_win32_views quillbrook_test_support gdi32 user32)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${wine_emulator}")
+set(QUILLBROOK_TEST_PCH ${shared_test_pch})
 target_include_directories(ui_win32_views_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 # windres finds the GIFs named in the .rc through the include path, relative to the project.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/views_tests.rc PROPERTIES
