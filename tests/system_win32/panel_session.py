@@ -141,9 +141,15 @@ class PanelSession(WineSession):
             raise AssertionError(f"the program did not end: {self.output(self.process)}")
 
     def walk(self):
-        result = self.run(os.environ["QUILLBROOK_CHILD_WINDOWS"], CLASS, timeout=60)
+        # Wine has been seen to end a program at its start, before its main, with a failure status
+        # and no output at all (as cmake/wine_run.sh says): such a walk is made once more.
+        for _ in range(2):
+            result = self.run(os.environ["QUILLBROOK_CHILD_WINDOWS"], CLASS, timeout=60)
+            if result.returncode == 0 or result.stdout or result.stderr:
+                break
         if result.returncode != 0:
-            raise AssertionError(f"child_windows.exe: {result.stderr}")
+            raise AssertionError(f"child_windows.exe ended with status {result.returncode}: "
+                                 f"{result.stderr}")
         return WindowWalk(result.stdout)
 
     def wait_walk(self, condition, timeout=10.0, what="the window"):

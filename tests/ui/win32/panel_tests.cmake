@@ -17,6 +17,7 @@ quillbrook_add_test(win32_panel_tests
           ${CMAKE_CURRENT_LIST_DIR}/timer_factory_win32_tests.cpp
           $<TARGET_OBJECTS:quillbrook_win32_resources>
   LABELS widget
-  LIBS quillbrook_ui_win32_panel quillbrook_test_support)
+  LIBS quillbrook_ui_win32_panel quillbrook_test_support
+  COST 15)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${panel_wine_emulator}")
 add_dependencies(win32_panel_tests null_desktop_run)

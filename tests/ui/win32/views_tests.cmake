@@ -45,7 +45,8 @@ quillbrook_add_test(ui_win32_views_tests
           ${CMAKE_CURRENT_LIST_DIR}/views_tests.rc
           ${gif_reference}
   LABELS widget
-  LIBS quillbrook_ui_win32_views quillbrook_test_support gdi32 user32)
+  LIBS quillbrook_ui_win32_views quillbrook_test_support gdi32 user32
+  COST 15)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${wine_emulator}")
 set(QUILLBROOK_TEST_PCH ${shared_test_pch})
 target_include_directories(ui_win32_views_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
