@@ -96,19 +96,35 @@ struct Board {
 // How a port's service ended when it did not fail.
 enum class Ending { kNextPort, kStopped };
 
-// The state of one served port as poll() needs it.
+// One served port: waits on it and on the stop signals, and reads what it has.
 class PortWatch {
  public:
-  PortWatch(const PseudoTerminal& port, int stop_signals)
-      : watched_{{{port.master_fd(), POLLIN | POLLPRI, 0},
+  PortWatch(PseudoTerminal& port, int stop_signals)
+      : port_(port),
+        watched_{{{port.master_fd(), POLLIN | POLLPRI, 0},
                   {port.opened_fd(), POLLIN, 0},
-                  {stop_signals, POLLIN, 0}}},
-        master_fd_(port.master_fd()) {}
+                  {stop_signals, POLLIN, 0}}} {}
 
-  // Waits for the port or a stop signal, at most `timeout` (none: without end). Empty on success.
+  // Waits for the port or a stop signal, at most `timeout` (none: without end), then, unless a
+  // stop was asked for, reads what the port has into `input`. Empty on success.
+  std::string Next(std::optional<milliseconds> timeout, PseudoTerminal::Input& input) {
+    if (std::string failure = Wait(timeout); !failure.empty() || stop_requested()) {
+      return failure;
+    }
+    if (std::error_code error = port_.Receive(input)) {
+      return "cannot read the pseudo-terminal: " + error.message();
+    }
+    // A port nobody has open is left out of the next waits until reopened.
+    port_open_ = !input.port_closed;
+    return {};
+  }
+
+  bool stop_requested() const { return watched_[2].revents != 0; }
+
+ private:
   std::string Wait(std::optional<milliseconds> timeout) {
-    // A port nobody has open reports a hang-up on every poll; it is left out until reopened.
-    watched_[0].fd = port_open_ ? master_fd_ : -1;
+    // A port nobody has open reports a hang-up on every poll.
+    watched_[0].fd = port_open_ ? port_.master_fd() : -1;
     const int wait =
         timeout ? static_cast<int>(std::max<milliseconds::rep>(timeout->count(), 0)) : -1;
     while (::poll(watched_.data(), watched_.size(), wait) < 0) {
@@ -122,13 +138,8 @@ class PortWatch {
     return {};
   }
 
-  bool stop_requested() const { return watched_[2].revents != 0; }
-  // Until a look at the port shows that nobody has it open.
-  void set_port_open(bool open) { port_open_ = open; }
-
- private:
+  PseudoTerminal& port_;
   std::array<pollfd, 3> watched_;
-  int master_fd_;
   bool port_open_ = true;
 };
 
@@ -157,17 +168,13 @@ std::string ServeSketch(Board& board, Ending& ending) {
   bool opened = false;
   PseudoTerminal::Input input;
   for (;;) {
-    if (failure = watch.Wait(std::nullopt); !failure.empty()) {
+    if (failure = watch.Next(std::nullopt, input); !failure.empty()) {
       return failure;
     }
     if (watch.stop_requested()) {
       ending = Ending::kStopped;
       return {};
     }
-    if (std::error_code error = port->Receive(input)) {
-      return "cannot read the pseudo-terminal: " + error.message();
-    }
-    watch.set_port_open(!input.port_closed);
     opened = opened || input.port_opened;
     if (!input.port_closed || !opened) {
       continue;  // what the sketch is sent goes nowhere
@@ -215,17 +222,13 @@ std::string ServeBootloader(Board& board, Ending& ending) {
       ending = Ending::kNextPort;
       return {};
     }
-    if (failure = watch.Wait(left); !failure.empty()) {
+    if (failure = watch.Next(left, input); !failure.empty()) {
       return failure;
     }
     if (watch.stop_requested()) {
       ending = Ending::kStopped;
       return {};
     }
-    if (std::error_code error = port->Receive(input)) {
-      return "cannot read the pseudo-terminal: " + error.message();
-    }
-    watch.set_port_open(!input.port_closed);
     if (exiting && input.port_closed) {
       // The programmer has taken the answer and gone: nothing is left to wait for.
       leave_at = Clock::now();

@@ -5,27 +5,19 @@ import os
 import random
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
 from board_process import FLASH_SIZE, BoardProcess
 from intel_hex import differences, flash_image, write_hex
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from wine_program import run_under_wine  # noqa: E402
+
 # Far above the ports a machine has, so that a real serial port of the prefix is never taken.
 BOARD_COM = "COM201"
 MISSING_COM = "COM202"
-
-
-def wine(*arguments, timeout=120):
-    """Runs a program under Wine and returns its status and output. The output goes through files,
-    not pipes: the services Wine starts for the server inherit them and would hold a pipe open
-    after the program has ended."""
-    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-        status = subprocess.run(["wine", *arguments], stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=err, timeout=timeout).returncode
-        out.seek(0)
-        err.seek(0)
-        return subprocess.CompletedProcess(arguments, status, out.read(), err.read())
 
 
 class AvrdudeUnderWineTest(unittest.TestCase):
@@ -40,7 +32,7 @@ class AvrdudeUnderWineTest(unittest.TestCase):
         os.makedirs(prefix, exist_ok=True)
         subprocess.run(["wineserver", "-p"], check=True, timeout=60)
         cls.addClassCleanup(subprocess.run, ["wineserver", "-k"], timeout=60)
-        result = wine("wineboot", "-i", timeout=300)
+        result = run_under_wine("wineboot", "-i", timeout=300)
         if not os.path.isdir(cls.dosdevices):
             raise RuntimeError(f"wineboot made no prefix: {result.stderr[-2000:]}")
 
@@ -66,20 +58,23 @@ class AvrdudeUnderWineTest(unittest.TestCase):
         """A HEX file of `data` at `address`, named by its Windows path as the program names it."""
         path = os.path.join(self.directory, f"firmware-{address:04x}.hex")
         write_hex(path, data, address)
-        return wine("winepath", "-w", path).stdout.strip()
+        return run_under_wine("winepath", "-w", path).stdout.strip()
 
     def avrdude(self, port, hex_path, erase=True):
         # No -C: the exe finds the avrdude.conf that lies beside it, as it does when the program
         # starts it from the program's own directory.
-        return wine(self.exe, "-c", "arduino", "-p", "m328p", "-P", port, "-b", "115200",
-                    *([] if erase else ["-D"]), "-U", f"flash:w:{hex_path}:i")
+        return run_under_wine(self.exe, "-c", "arduino", "-p", "m328p", "-P", port, "-b",
+                              "115200", *([] if erase else ["-D"]), "-U",
+                              f"flash:w:{hex_path}:i")
 
     def test_tells_its_version_and_reads_the_configuration_beside_it(self):
-        result = wine(self.exe, "-v", "-p", "m328p", "-c", "arduino", "-P", BOARD_COM, "-n")
+        result = run_under_wine(self.exe, "-v", "-p", "m328p", "-c", "arduino", "-P", BOARD_COM,
+                                "-n")
         # The release's own number alone: a build that took a commit of another repository for
         # its own would add a date and a hash to it.
         self.assertRegex(result.stderr, r"avrdude: Version \d+\.\d+(\.\d+)?\n")
-        conf = wine("winepath", "-w", os.path.join(os.path.dirname(self.exe), "avrdude.conf"))
+        conf = run_under_wine("winepath", "-w",
+                              os.path.join(os.path.dirname(self.exe), "avrdude.conf"))
         self.assertIn(f"System wide configuration file is {conf.stdout.strip()}\n", result.stderr)
         self.assertIn("Using Programmer              : arduino", result.stderr)
         self.assertEqual(result.returncode, 0, result.stderr)

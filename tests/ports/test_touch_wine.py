@@ -2,43 +2,22 @@
 Wine maps to a pseudo-terminal, seen from the pseudo-terminal's side."""
 
 import os
-import subprocess
+import sys
 import tempfile
 import termios
 import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+sys.path.insert(0, os.path.join(HERE, os.pardir, "board"))
+
+from board_process import processes_holding  # noqa: E402
+from wine_program import run_under_wine  # noqa: E402
 
 # Far above the ports a machine has, so that a real serial port of the prefix is never taken.
 BOARD_COM = "COM211"
 MISSING_COM = "COM212"
 FILE_COM = "COM213"
-
-
-def wine(*arguments, timeout=120):
-    """Runs a program under Wine and returns its status and output, through files and not pipes:
-    the services Wine starts for the server inherit them and would hold a pipe open."""
-    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-        status = subprocess.run(["wine", *arguments], stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=err, timeout=timeout).returncode
-        out.seek(0)
-        err.seek(0)
-        return subprocess.CompletedProcess(arguments, status, out.read(), err.read())
-
-
-def holders(device):
-    """The processes that have `device` open."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            fds = os.listdir(f"/proc/{pid}/fd")
-        except OSError:
-            continue
-        for fd in fds:
-            try:
-                if os.readlink(f"/proc/{pid}/fd/{fd}") == device:
-                    found.append(int(pid))
-            except OSError:
-                pass
-    return found
 
 
 class TouchUnderWineTest(unittest.TestCase):
@@ -70,14 +49,14 @@ class TouchUnderWineTest(unittest.TestCase):
 
         # Wine drops DTR with an ioctl a pseudo-terminal refuses: no failure, as on a real port
         # without modem lines.
-        result = wine(self.tool, BOARD_COM)
+        result = run_under_wine(self.tool, BOARD_COM)
         self.assertEqual((result.returncode, result.stdout), (0, "done\n"), result.stderr)
 
         # On Linux the other end reads the port side's settings.
         settings = termios.tcgetattr(master)
         self.assertEqual((settings[4], settings[5]), (termios.B1200, termios.B1200))
         # Nobody keeps the port, the wine server neither: avrdude opens it next.
-        self.assertEqual(holders(device), [])
+        self.assertEqual(processes_holding(device), [])
 
     def test_says_why_where_there_is_no_port_to_touch(self):
         directory = tempfile.mkdtemp(prefix="quillbrook-touch-")
@@ -98,7 +77,7 @@ class TouchUnderWineTest(unittest.TestCase):
         self.map_port(BOARD_COM, os.path.join(directory, "ttyACM0"))
         for what, port, reason in cases:
             with self.subTest(what):
-                result = wine(self.tool, port)
+                result = run_under_wine(self.tool, port)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertTrue(result.stdout.startswith(reason), result.stdout)
         with open(file) as written:

@@ -19,7 +19,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "system"))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "board"))
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
 # wait_for is handed on to the tests, which poll the real program with it.
+from wine_program import run_under_wine  # noqa: E402
 from x11_session import XvfbDisplay, wait_for  # noqa: E402,F401
 
 # The registry files and the stamp of the prefix's Wine version: written in place by Wine.
@@ -138,14 +140,8 @@ class WineSession:
         return os.path.join(self.drive_c, "users", user, "AppData", "Roaming")
 
     def run(self, *arguments, timeout=120):
-        """Runs a program under Wine to its end; its output goes through files, not pipes, since
-        the services Wine starts for the server inherit them and would hold a pipe open."""
-        with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-            status = subprocess.run(["wine", *arguments], env=self.env, stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=err, timeout=timeout).returncode
-            out.seek(0)
-            err.seek(0)
-            return subprocess.CompletedProcess(arguments, status, out.read(), err.read())
+        """Runs a program under Wine in this session's prefix to its end."""
+        return run_under_wine(*arguments, env=self.env, timeout=timeout)
 
     def start(self, *arguments, env=None):
         """Starts a program under Wine and leaves it running; its output is kept in a file that
