@@ -36,9 +36,10 @@ run_ctest() {
   local dir=$1
   shift
   local report="$PWD/build/$dir/ctest-report.xml"
-  # Stated, not left to set -e: the Windows stage calls this in an || list, where bash ignores
-  # set -e inside the function and a failed ctest would go unnoticed.
-  ctest --test-dir "build/$dir" -j"$jobs" --output-junit "$report" "$@" || return
+  # A failing test's own output goes into the log, which is all that a CI run leaves behind. The
+  # failure is stated, not left to set -e: the Windows stage calls this in an || list, where bash
+  # ignores set -e inside the function and a failed ctest would go unnoticed.
+  ctest --test-dir "build/$dir" -j"$jobs" --output-on-failure --output-junit "$report" "$@" || return
   if [ "${QUILLBROOK_FORBID_SKIPS:-0}" = 1 ]; then
     local skipped
     skipped=$(python3 scripts/skipped_tests.py "$report") || return

@@ -119,6 +119,32 @@ std::size_t OpenHandles() {
   return count;
 }
 
+// Wine's ntdll exports its version; Windows' does not.
+bool RunningUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+enum class Log { kWithout, kWith };
+
+// Launches avrdude with or without log. Wine (8.0) now and then fails a process start by itself:
+// the new process dies in its own start-up and CreateProcessW gives ERROR_INTERNAL_ERROR, about
+// once in some thousand starts of a busy machine. Such a launch is made once more, as
+// cmake/wine_run.sh does for the test programs themselves; Windows has no such failure, and one
+// that comes twice still fails the test.
+LaunchResult Launch(AvrdudeLauncher& launcher, Log log, const Words& arguments, RunId run) {
+  const auto launch = [&] {
+    return log == Log::kWith ? launcher.LaunchWithLog(arguments, run)
+                             : launcher.LaunchWithoutLog(arguments, run);
+  };
+  const LaunchResult result = launch();
+  if (result == LaunchResult::kStartFailed && RunningUnderWine() &&
+      ::GetLastError() == ERROR_INTERNAL_ERROR) {
+    return launch();
+  }
+  return result;
+}
+
 struct Record {
   DWORD pid = 0;
   Words argv;
@@ -175,16 +201,20 @@ class AvrdudeLauncherWinTest : public ::testing::Test {
       if (entry.path().extension() != ".argv" || name.rfind(prefix, 0) != 0) {
         continue;
       }
+      std::ifstream arguments(entry.path(), std::ios::binary);
+      if (!arguments.is_open()) {
+        // The fake's rename holds the file open for deletion for a moment after it, and an
+        // open that does not share deletion fails meanwhile: taken at a later look.
+        continue;
+      }
       Record record;
       record.pid = static_cast<DWORD>(std::stoul(name.substr(prefix.size())));
       record.process = std::make_shared<UniqueHandle>(
           ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, record.pid));
-      {
-        std::ifstream arguments(entry.path(), std::ios::binary);
-        for (std::string word; std::getline(arguments, word, '\0');) {
-          record.argv.push_back(word);
-        }
+      for (std::string word; std::getline(arguments, word, '\0');) {
+        record.argv.push_back(word);
       }
+      arguments.close();
       records.push_back(std::move(record));
       fs::remove(entry.path());
     }
@@ -253,7 +283,7 @@ TEST_F(AvrdudeLauncherWinTest, AvrdudeReceivesEveryWordExactlyAndNoShellSeesIt) 
   const CurrentDirectory inWork(fs::u8path(root_.MakeDirectory("work")));
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog(words, 1), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, words, 1), LaunchResult::kStarted);
 
   const std::vector<Record> records = WaitForRecords("avrdude", 1);
   ASSERT_EQ(records.size(), 1u);
@@ -297,7 +327,7 @@ TEST_F(AvrdudeLauncherWinTest, HiddenRunReportsItsErrorOutputInChunksAndEndsByIt
   const std::size_t threadsBefore = ThreadsBeforeLaunching();
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 7), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-v"}, 7), LaunchResult::kStarted);
 
   EXPECT_EQ(events_.WaitForErrorOutput(errorText.size()), errorText);
   // Its end comes once, with its exit code, after all of its output.
@@ -330,7 +360,7 @@ TEST_F(AvrdudeLauncherWinTest, WhateverAvrdudeLeftRunningEndsWithItsRun) {
   SetVariable("FAKE_AVRDUDE_EXIT", "2");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 3), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-v"}, 3), LaunchResult::kStarted);
 
   const std::vector<Record> children = WaitForRecords("child", 1);
   ASSERT_EQ(children.size(), 1u);
@@ -348,13 +378,13 @@ TEST_F(AvrdudeLauncherWinTest, NextLaunchKillsTheRunningAvrdudeAndWhatItStartedF
   SetVariable("FAKE_AVRDUDE_CHILD", "1");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithoutLog({"first"}, 1), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"first"}, 1), LaunchResult::kStarted);
   const std::vector<Record> first = WaitForRecords("avrdude", 1);
   const std::vector<Record> firstChild = WaitForRecords("child", 1);
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(firstChild.size(), 1u);
   SetVariable("FAKE_AVRDUDE_CHILD", std::nullopt);
-  ASSERT_EQ(launcher->LaunchWithoutLog({"second"}, 2), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"second"}, 2), LaunchResult::kStarted);
 
   // The launch returns once the first run is gone: nothing of it runs any more.
   EXPECT_TRUE(Ended(first[0])) << "killed by the launch";
@@ -366,12 +396,6 @@ TEST_F(AvrdudeLauncherWinTest, NextLaunchKillsTheRunningAvrdudeAndWhatItStartedF
   EXPECT_TRUE(events_.HiddenEnds().empty()) << "a run we ended has no end of its own to report";
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-bool RunningUnderWine() {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 TEST_F(AvrdudeLauncherWinTest, AHiddenRunTellsTheBytesItMovedAndALogRunNone) {
   Install(own_);
   SetVariable("FAKE_AVRDUDE_STDOUT_BYTES", "100000");
@@ -379,7 +403,7 @@ TEST_F(AvrdudeLauncherWinTest, AHiddenRunTellsTheBytesItMovedAndALogRunNone) {
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
   EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt) << "no run yet";
 
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-q"}, 1), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-q"}, 1), LaunchResult::kStarted);
   ASSERT_EQ(WaitForRecords("avrdude", 1).size(), 1u);
   EXPECT_TRUE(launcher->RunBytesMoved().has_value());
   // Its standard output, written to a pipe, counts. Wine (8.0) answers GetProcessIoCounters with
@@ -390,7 +414,7 @@ TEST_F(AvrdudeLauncherWinTest, AHiddenRunTellsTheBytesItMovedAndALogRunNone) {
   }
 
   // The user watches a run with log: nobody asks it.
-  ASSERT_EQ(launcher->LaunchWithLog({"-q"}, 2), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWith, {"-q"}, 2), LaunchResult::kStarted);
   ASSERT_EQ(WaitForRecords("avrdude", 1).size(), 1u);
   EXPECT_EQ(launcher->RunBytesMoved(), std::nullopt);
   launcher->EndRun();
@@ -401,11 +425,10 @@ TEST_F(AvrdudeLauncherWinTest, DestroyingTheLauncherKillsAHangingAvrdude) {
   Install(own_);
   SetVariable("FAKE_AVRDUDE_HANG", "1");
   const std::size_t threadsBefore = ThreadsBeforeLaunching();
-  for (const bool withLog : {false, true}) {
-    SCOPED_TRACE(withLog ? "with log" : "without log");
+  for (const Log log : {Log::kWithout, Log::kWith}) {
+    SCOPED_TRACE(log == Log::kWith ? "with log" : "without log");
     std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
-    ASSERT_EQ(withLog ? launcher->LaunchWithLog({"-v"}, 1) : launcher->LaunchWithoutLog({"-v"}, 1),
-              LaunchResult::kStarted);
+    ASSERT_EQ(Launch(*launcher, log, {"-v"}, 1), LaunchResult::kStarted);
     const std::vector<Record> records = WaitForRecords("avrdude", 1);
     ASSERT_EQ(records.size(), 1u);
 
@@ -421,7 +444,7 @@ TEST_F(AvrdudeLauncherWinTest, NoEventOfARunFollowsItsEnd) {
   Install(own_);
   SetVariable("FAKE_AVRDUDE_CHATTER", "1");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-v"}, 1), LaunchResult::kStarted);
   // Well into its chatter, a chunk may be on its way at any moment.
   ASSERT_GE(events_.WaitForErrorOutput(64 * 1024).size(), 64u * 1024);
 
@@ -431,7 +454,7 @@ TEST_F(AvrdudeLauncherWinTest, NoEventOfARunFollowsItsEnd) {
   // A second run that ends by itself: by its end, any late event of the first would have come.
   SetVariable("FAKE_AVRDUDE_CHATTER", std::nullopt);
   SetVariable("FAKE_AVRDUDE_STDERR", "second\n");
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 2), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-v"}, 2), LaunchResult::kStarted);
   const auto ends = events_.WaitForHiddenEnds(1);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].run, 2u);
@@ -454,7 +477,7 @@ TEST_F(AvrdudeLauncherWinTest, MissingAvrdudeStartsNothingAndRaisesNoEvent) {
   // A run still going is ended all the same.
   const std::string avrdude = Install(path_);
   SetVariable("FAKE_AVRDUDE_HANG", "1");
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 1), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-v"}, 1), LaunchResult::kStarted);
   const std::vector<Record> running = WaitForRecords("avrdude", 1);
   ASSERT_EQ(running.size(), 1u);
   // Its program file cannot be removed while it runs, but renamed.
@@ -476,7 +499,7 @@ TEST_F(AvrdudeLauncherWinTest, ArgumentsNoProgramCanReceiveStartNothing) {
   EXPECT_EQ(launcher->LaunchWithoutLog(withNul, 1), LaunchResult::kInvalidArguments);
 
   // Nothing started in between: the next run is the first to record itself.
-  ASSERT_EQ(launcher->LaunchWithoutLog({"-v"}, 2), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWithout, {"-v"}, 2), LaunchResult::kStarted);
   EXPECT_EQ(events_.WaitForHiddenEnds(1).size(), 1u);
   const std::vector<Record> records = TakeRecords("avrdude");
   ASSERT_EQ(records.size(), 1u);
@@ -488,9 +511,8 @@ TEST_F(AvrdudeLauncherWinTest, FileThatIsNoProgramIsNeverHandedToAShell) {
   testing::WriteBytes(JoinPath(own_, "avrdude.exe"), "echo x > ran-in-a-shell\r\n");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  for (const bool withLog : {false, true}) {
-    EXPECT_EQ(withLog ? launcher->LaunchWithLog({"-v"}, 1) : launcher->LaunchWithoutLog({"-v"}, 1),
-              LaunchResult::kStartFailed);
+  for (const Log log : {Log::kWithout, Log::kWith}) {
+    EXPECT_EQ(Launch(*launcher, log, {"-v"}, 1), LaunchResult::kStartFailed);
   }
   EXPECT_TRUE(events_.HiddenEnds().empty());
   EXPECT_FALSE(fs::exists(root_.path() / "work" / "ran-in-a-shell"));
@@ -502,7 +524,7 @@ TEST_F(AvrdudeLauncherWinTest, LogModeRunsAvrdudeInAConsoleOfItsOwnAndReportsIts
   SetVariable("FAKE_AVRDUDE_EXIT", "300");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
 
-  ASSERT_EQ(launcher->LaunchWithLog({"-v", "x y", ""}, 4), LaunchResult::kStarted);
+  ASSERT_EQ(Launch(*launcher, Log::kWith, {"-v", "x y", ""}, 4), LaunchResult::kStarted);
 
   const auto ends = events_.WaitForHiddenEnds(1);
   ASSERT_EQ(ends.size(), 1u);
@@ -519,8 +541,8 @@ TEST_F(AvrdudeLauncherWinTest, AvrdudeInheritsNoHandleButItsStandardStreams) {
   Install(own_);
   SetVariable("FAKE_AVRDUDE_HANG", "1");
   const std::unique_ptr<AvrdudeLauncher> launcher = MakeLauncher();
-  for (const bool withLog : {false, true}) {
-    SCOPED_TRACE(withLog ? "with log" : "without log");
+  for (const Log log : {Log::kWithout, Log::kWith}) {
+    SCOPED_TRACE(log == Log::kWith ? "with log" : "without log");
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
@@ -528,8 +550,7 @@ TEST_F(AvrdudeLauncherWinTest, AvrdudeInheritsNoHandleButItsStandardStreams) {
     UniqueHandle careless(writeEnd);
     const UniqueHandle reader(readEnd);
 
-    ASSERT_EQ(withLog ? launcher->LaunchWithLog({"-v"}, 1) : launcher->LaunchWithoutLog({"-v"}, 1),
-              LaunchResult::kStarted);
+    ASSERT_EQ(Launch(*launcher, log, {"-v"}, 1), LaunchResult::kStarted);
     const std::vector<Record> running = WaitForRecords("avrdude", 1);
     ASSERT_EQ(running.size(), 1u);
     careless.Reset();
@@ -548,7 +569,7 @@ TEST_F(AvrdudeLauncherWinTest, ManyRunsLeaveNoHandleOrThread) {
   // run's.
   {
     const std::unique_ptr<AvrdudeLauncher> first = MakeLauncher();
-    ASSERT_EQ(first->LaunchWithoutLog({"-v"}, 100), LaunchResult::kStarted);
+    ASSERT_EQ(Launch(*first, Log::kWithout, {"-v"}, 100), LaunchResult::kStarted);
     ASSERT_EQ(events_.WaitForHiddenEnds(1).size(), 1u);
     ASSERT_EQ(TakeRecords("avrdude").size(), 1u);
   }
@@ -562,8 +583,9 @@ TEST_F(AvrdudeLauncherWinTest, ManyRunsLeaveNoHandleOrThread) {
       // the last one among them.
       const bool hangs = run % 2 == 0;
       SetVariable("FAKE_AVRDUDE_HANG", hangs ? "1" : "0");
-      ASSERT_EQ(launcher->LaunchWithoutLog({"run", std::to_string(run)}, run),
-                LaunchResult::kStarted);
+      ASSERT_EQ(Launch(*launcher, Log::kWithout, {"run", std::to_string(run)}, run),
+                LaunchResult::kStarted)
+          << "run " << run;
       ASSERT_EQ(WaitForRecords("avrdude", 1).size(), 1u) << "run " << run;
       if (!hangs) {
         ASSERT_TRUE(WaitUntil([&] {

@@ -87,8 +87,13 @@ bool StartChild() {
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &info)) {
+  const auto start = [&] {
+    return ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &info);
+  };
+  // Wine now and then fails a start by itself (the new process dies in its start-up); the launch
+  // tests try such a start once more, and so does this.
+  if (!start() && (::GetLastError() != ERROR_INTERNAL_ERROR || !start())) {
     return false;
   }
   ::CloseHandle(info.hThread);
