@@ -27,6 +27,7 @@
 #include "tests/process/file_fixtures.h"
 #include "tests/process/record_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine_win.h"
 
 namespace quillbrook {
 namespace {
@@ -119,27 +120,17 @@ std::size_t OpenHandles() {
   return count;
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-bool RunningUnderWine() {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 enum class Log { kWithout, kWith };
 
-// Launches avrdude with or without log. Wine (8.0) now and then fails a process start by itself:
-// the new process dies in its own start-up and CreateProcessW gives ERROR_INTERNAL_ERROR, about
-// once in some thousand starts of a busy machine. Such a launch is made once more, as
-// cmake/wine_run.sh does for the test programs themselves; Windows has no such failure, and one
-// that comes twice still fails the test.
+// Launches avrdude with or without log; a start that Wine failed by itself is made once more, and
+// one that fails twice still fails the test.
 LaunchResult Launch(AvrdudeLauncher& launcher, Log log, const Words& arguments, RunId run) {
   const auto launch = [&] {
     return log == Log::kWith ? launcher.LaunchWithLog(arguments, run)
                              : launcher.LaunchWithoutLog(arguments, run);
   };
   const LaunchResult result = launch();
-  if (result == LaunchResult::kStartFailed && RunningUnderWine() &&
-      ::GetLastError() == ERROR_INTERNAL_ERROR) {
+  if (result == LaunchResult::kStartFailed && testing::WineFailedTheStart(::GetLastError())) {
     return launch();
   }
   return result;
@@ -408,7 +399,7 @@ TEST_F(AvrdudeLauncherWinTest, AHiddenRunTellsTheBytesItMovedAndALogRunNone) {
   EXPECT_TRUE(launcher->RunBytesMoved().has_value());
   // Its standard output, written to a pipe, counts. Wine (8.0) answers GetProcessIoCounters with
   // zeros, so there the counts cannot be seen to move.
-  if (!RunningUnderWine()) {
+  if (!testing::RunningUnderWine()) {
     EXPECT_TRUE(WaitUntil([&] { return launcher->RunBytesMoved().value_or(0) >= 100000; }))
         << launcher->RunBytesMoved().value_or(0);
   }

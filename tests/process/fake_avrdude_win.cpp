@@ -21,6 +21,7 @@
 
 #include "base/wide_text_win.h"
 #include "tests/process/record_file.h"
+#include "tests/support/wine_win.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ bool StartChild() {
     return ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                             &startup, &info);
   };
-  // Wine now and then fails a start by itself (the new process dies in its start-up); the launch
-  // tests try such a start once more, and so does this.
-  if (!start() && (::GetLastError() != ERROR_INTERNAL_ERROR || !start())) {
+  if (!start() && (!quillbrook::testing::WineFailedTheStart(::GetLastError()) || !start())) {
     return false;
   }
   ::CloseHandle(info.hThread);

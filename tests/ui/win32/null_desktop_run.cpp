@@ -15,16 +15,13 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/wine_win.h"
+
 namespace {
 
 // Given to this runner when the desktop process starts it on the new desktop, to say that the
 // desktop is ready.
 constexpr wchar_t kReadyOption[] = L"--desktop-ready=";
-
-bool UnderWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 void Fail(const char* what) {
   std::fprintf(stderr, "null_desktop_run: %s (error %lu)\n", what, GetLastError());
@@ -120,7 +117,7 @@ int wmain() {
     std::fprintf(stderr, "usage: null_desktop_run PROGRAM [ARGUMENTS...]\n");
     return 2;
   }
-  if (!UnderWine()) {
+  if (!quillbrook::testing::RunningUnderWine()) {
     return Run(command, nullptr);
   }
 

@@ -5,6 +5,7 @@ enable_language(RC)
 
 # Starts a test program on a desktop of Wine's null driver; CTest runs it through Wine.
 add_executable(null_desktop_run ${CMAKE_CURRENT_LIST_DIR}/null_desktop_run.cpp)
+target_include_directories(null_desktop_run PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(null_desktop_run PRIVATE UNICODE _UNICODE)
 target_link_options(null_desktop_run PRIVATE -municode)
 set_target_properties(null_desktop_run PROPERTIES RUNTIME_OUTPUT_DIRECTORY
